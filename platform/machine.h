@@ -11,6 +11,7 @@
 #include "platform/device_state.h"
 #include "platform/display_state.h"
 #include "platform/dos_state.h"
+#include "platform/host_input.h"
 #include "platform/profile.h"
 
 namespace machine {
@@ -44,6 +45,7 @@ struct State {
   DeviceState devices;
   DosState dos;
   MachineProfile profile;
+  hostinput::Queue host_input;
 };
 
 static_assert(std::is_standard_layout_v<State>);
