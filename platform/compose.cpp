@@ -1,9 +1,12 @@
 #include "platform/compose.h"
 
+#include <immintrin.h>
+
 #include <array>
 #include <cstring>
 
 #include "platform/glyph_rom.h"
+#include "platform/mem.h"
 
 namespace display {
 namespace {
@@ -28,45 +31,106 @@ constexpr SpreadTables kSpread;
 
 Pixel Rgb(int r, int g, int b) { return static_cast<Pixel>((r & 15) << 8 | (g & 15) << 4 | (b & 15)); }
 
-// The pixel pattern of one text cell's row, as the CRT shows it with the cell's attribute.
-uint8_t TextRow(uint16_t word, uint8_t attr, int row) {
-  uint8_t bits = 0;
-  if (attr & 0x01) {  // shown (not secret)
-    const uint8_t lo = word & 0xFF, hi = word >> 8;
-    if (hi == 0) {
-      bits = glyphrom::Ank(lo)[row];
-    } else {
-      const uint8_t j1 = static_cast<uint8_t>((lo & 0x7F) + 0x20);
-      const uint8_t* g = glyphrom::Kanji(j1, hi);
-      // Rows 29h-2Bh hold half-width characters: one cell, the glyph in the left half.
-      const bool right = (lo & 0x80) && !(j1 >= 0x29 && j1 <= 0x2B);
-      bits = g ? g[row * 2 + (right ? 1 : 0)] : 0;
-    }
-    if ((attr & 0x08) && row == 15) bits = 0xFF;  // underline
-    if (attr & 0x10) bits |= 0x80;                  // vertical line
+// The planes through the palette, 8 pixels per byte column, with tables.
+void ComposePlanesScalar(const uint8_t* const plane[4], const Pixel colour[16], Pixel* out) {
+  // Pair[n]: the two pixels of palette indices (n & 15, n >> 4), first in the low half.
+  std::array<uint32_t, 256> pair;
+  for (int n = 0; n < 256; ++n) pair[n] = colour[n & 15] | static_cast<uint32_t>(colour[n >> 4]) << 16;
+  for (uint32_t off = 0; off < mem::kPlaneShown; ++off) {
+    const uint32_t v = kSpread.t[0][plane[0][off]] | kSpread.t[1][plane[1][off]] |
+                       kSpread.t[2][plane[2][off]] | kSpread.t[3][plane[3][off]];
+    const uint64_t px[2] = {pair[v & 0xFF] | uint64_t{pair[(v >> 8) & 0xFF]} << 32,
+                            pair[(v >> 16) & 0xFF] | uint64_t{pair[v >> 24]} << 32};
+    std::memcpy(out + off * 8, px, sizeof px);
   }
-  if (attr & 0x04) bits = static_cast<uint8_t>(~bits);  // reverse
-  return bits;
+}
+
+// The same, 16 pixels at a time: each plane byte is spread over eight lanes and tested
+// against its bit, the four planes OR-ed into indices, and the indices looked up by shuffle.
+__attribute__((target("ssse3"))) void ComposePlanesSsse3(const uint8_t* const plane[4], const Pixel colour[16],
+                                                          Pixel* out) {
+  alignas(16) uint8_t lo[16], hi[16];
+  for (int i = 0; i < 16; ++i) {
+    lo[i] = static_cast<uint8_t>(colour[i] & 0xFF);
+    hi[i] = static_cast<uint8_t>(colour[i] >> 8);
+  }
+  const __m128i lo_tab = _mm_load_si128(reinterpret_cast<const __m128i*>(lo));
+  const __m128i hi_tab = _mm_load_si128(reinterpret_cast<const __m128i*>(hi));
+  const __m128i bit = _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  __m128i spread[8];  // lanes 0-7 take byte 2j, lanes 8-15 byte 2j + 1
+  for (int j = 0; j < 8; ++j)
+    spread[j] = _mm_set_epi8(static_cast<char>(2 * j + 1), static_cast<char>(2 * j + 1), static_cast<char>(2 * j + 1),
+                             static_cast<char>(2 * j + 1), static_cast<char>(2 * j + 1), static_cast<char>(2 * j + 1),
+                             static_cast<char>(2 * j + 1), static_cast<char>(2 * j + 1), static_cast<char>(2 * j),
+                             static_cast<char>(2 * j), static_cast<char>(2 * j), static_cast<char>(2 * j),
+                             static_cast<char>(2 * j), static_cast<char>(2 * j), static_cast<char>(2 * j),
+                             static_cast<char>(2 * j));
+  const __m128i weight[4] = {_mm_set1_epi8(1), _mm_set1_epi8(2), _mm_set1_epi8(4), _mm_set1_epi8(8)};
+  for (uint32_t off = 0; off < mem::kPlaneShown; off += 16) {
+    __m128i p[4];
+    for (int k = 0; k < 4; ++k) p[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane[k] + off));
+    for (int j = 0; j < 8; ++j) {
+      __m128i index = _mm_setzero_si128();
+      for (int k = 0; k < 4; ++k) {
+        const __m128i b = _mm_and_si128(_mm_shuffle_epi8(p[k], spread[j]), bit);
+        index = _mm_or_si128(index, _mm_and_si128(_mm_cmpeq_epi8(b, bit), weight[k]));
+      }
+      const __m128i l = _mm_shuffle_epi8(lo_tab, index), h = _mm_shuffle_epi8(hi_tab, index);
+      Pixel* o = out + (off + 2 * j) * 8;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(l, h));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(l, h));
+    }
+  }
+}
+
+// Mask[b]: 8 pixels, FFFFh where bit b is set, leftmost pixel first.
+struct MaskTable {
+  alignas(16) std::array<std::array<uint16_t, 8>, 256> t{};
+  constexpr MaskTable() {
+    for (int b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i) t[b][i] = (b & (0x80 >> i)) ? 0xFFFF : 0;
+  }
+};
+constexpr MaskTable kMask;
+
+// The glyph rows of one text cell as the CRT takes them: 16 bytes, stride 1 or 2.
+const uint8_t* CellGlyph(uint16_t word, int* stride) {
+  const uint8_t lo = word & 0xFF, hi = word >> 8;
+  *stride = 1;
+  if (hi == 0) return glyphrom::Ank(lo);
+  const uint8_t j1 = static_cast<uint8_t>((lo & 0x7F) + 0x20);
+  const uint8_t* g = glyphrom::Kanji(j1, hi);
+  if (!g) return nullptr;
+  *stride = 2;
+  // Rows 29h-2Bh hold half-width characters: one cell, the glyph in the left half.
+  const bool right = (lo & 0x80) && !(j1 >= 0x29 && j1 <= 0x2B);
+  return g + (right ? 1 : 0);
 }
 
 void ComposeText(const machine::State& s, Pixel* out) {
   const uint8_t* chars = s.memory + 0xA0000;
   const uint8_t* attrs = s.memory + 0xA2000;
-  const bool cursor = s.display.cursor_on;
-  const int cursor_cell = s.display.cursor_offset / 2;
+  const int cursor_cell = s.display.cursor_on ? s.display.cursor_offset / 2 : -1;
   for (int cell = 0; cell < 80 * 25; ++cell) {
     const uint16_t word = static_cast<uint16_t>(chars[cell * 2] | chars[cell * 2 + 1] << 8);
     const uint8_t attr = attrs[cell * 2];
-    const bool has_cursor = cursor && cell == cursor_cell;
-    if (word == 0x20 && !(attr & 0x1C) && !has_cursor) continue;  // a plain blank shows nothing
-    const Pixel colour = TextColour(attr >> 5);
+    const bool cursor = cell == cursor_cell;
+    if (word == 0x20 && !(attr & 0x1C) && !cursor) continue;  // a plain blank shows nothing
+    int stride = 1;
+    const uint8_t* glyph = (attr & 0x01) ? CellGlyph(word, &stride) : nullptr;  // bit 0: not secret
+    const uint8_t invert = static_cast<uint8_t>(((attr & 0x04) ? 0xFF : 0) ^ (cursor ? 0xFF : 0));
+    const uint8_t vline = (attr & 0x11) == 0x11 ? 0x80 : 0;
+    const __m128i colour = _mm_set1_epi16(static_cast<short>(TextColour(attr >> 5)));
     Pixel* p = out + (cell / 80) * 16 * kScreenWidth + (cell % 80) * 8;
     for (int row = 0; row < 16; ++row, p += kScreenWidth) {
-      uint8_t bits = TextRow(word, attr, row);
-      if (has_cursor) bits = static_cast<uint8_t>(~bits);
+      uint8_t bits = glyph ? glyph[row * stride] : 0;
+      if ((attr & 0x09) == 0x09 && row == 15) bits = 0xFF;  // underline
+      bits = static_cast<uint8_t>((bits | vline) ^ invert);
       if (!bits) continue;
-      for (int i = 0; i < 8; ++i)
-        if (bits & (0x80 >> i)) p[i] = colour;
+      const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kMask.t[bits].data()));
+      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_or_si128(_mm_andnot_si128(mask, old), _mm_and_si128(mask, colour)));
     }
   }
 }
@@ -97,25 +161,24 @@ int PlaneIndexAt(const machine::State& s, int x, int y) {
   return index;
 }
 
-void ComposeScreen(const machine::State& s, Pixel* out) {
-  if (s.display.graphics_on) {
-    // Pair[n]: the two pixels of palette indices (n & 15, n >> 4), first in the low half.
-    std::array<Pixel, 16> colour;
-    for (int i = 0; i < 16; ++i) colour[i] = PaletteColour(s, i);
-    std::array<uint32_t, 256> pair;
-    for (int n = 0; n < 256; ++n) pair[n] = colour[n & 15] | static_cast<uint32_t>(colour[n >> 4]) << 16;
-    const uint8_t* b = s.memory + kPlaneBase[0];
-    const uint8_t* r = s.memory + kPlaneBase[1];
-    const uint8_t* g = s.memory + kPlaneBase[2];
-    const uint8_t* e = s.memory + kPlaneBase[3];
-    for (uint32_t off = 0; off < 32000; ++off) {
-      const uint32_t v = kSpread.t[0][b[off]] | kSpread.t[1][r[off]] | kSpread.t[2][g[off]] | kSpread.t[3][e[off]];
-      const uint32_t px[4] = {pair[v & 0xFF], pair[(v >> 8) & 0xFF], pair[(v >> 16) & 0xFF], pair[v >> 24]};
-      std::memcpy(out + off * 8, px, sizeof px);
-    }
-  } else {
+void ComposeGraphics(const machine::State& s, Pixel* out, bool vector_unit) {
+  if (!s.display.graphics_on) {
     std::memset(out, 0, sizeof(Pixel) * kScreenWidth * kScreenHeight);
+    return;
   }
+  Pixel colour[16];
+  for (int i = 0; i < 16; ++i) colour[i] = PaletteColour(s, i);
+  const uint8_t* const plane[4] = {s.memory + kPlaneBase[0], s.memory + kPlaneBase[1], s.memory + kPlaneBase[2],
+                                   s.memory + kPlaneBase[3]};
+  if (vector_unit)
+    ComposePlanesSsse3(plane, colour, out);
+  else
+    ComposePlanesScalar(plane, colour, out);
+}
+
+void ComposeScreen(const machine::State& s, Pixel* out) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  ComposeGraphics(s, out, ssse3);
   if (s.display.text_on) ComposeText(s, out);
 }
 

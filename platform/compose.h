@@ -16,6 +16,9 @@ using Pixel = uint16_t;
 // Composes the whole screen into out, kScreenWidth x kScreenHeight pixels, row by row.
 void ComposeScreen(const machine::State& s, Pixel* out);
 
+// The graphics layer alone, by the SSSE3 path or the portable one (tests compare both).
+void ComposeGraphics(const machine::State& s, Pixel* out, bool vector_unit);
+
 // The palette index of graphics pixel (x, y), read from the planes.
 int PlaneIndexAt(const machine::State& s, int x, int y);
 

@@ -1,5 +1,6 @@
 #include "platform/display.h"
 
+
 #include "platform/glyph_rom.h"
 #include "platform/machine.h"
 
@@ -29,16 +30,23 @@ uint8_t* Plane(int k) { return machine::Get().memory + kPlaneBase[k]; }
 
 void PlaneWrite(uint32_t offset, int plane, uint8_t v) {
   auto& s = machine::Get();
-  const auto& d = s.display;
-  if (d.grcg_mode & 0x80) {
-    const bool rmw = d.grcg_mode & 0x40;
-    for (int k = 0; k < 4; ++k) {
-      if (d.grcg_mode & (1 << k)) continue;  // plane disabled
-      uint8_t& b = s.memory[kPlaneBase[k] + offset];
-      b = rmw ? static_cast<uint8_t>((d.grcg_tile[k] & v) | (b & ~v)) : d.grcg_tile[k];
-    }
+  uint8_t* m = s.memory + offset;
+  const uint8_t mode = s.display.grcg_mode;
+  if (!(mode & 0x80)) {
+    m[kPlaneBase[plane]] = v;
   } else {
-    s.memory[kPlaneBase[plane] + offset] = v;
+    const uint8_t* tile = s.display.grcg_tile;
+    // Tile write stores the tile whatever v is; read-modify-write takes it where v has 1s.
+    const uint8_t take = (mode & 0x40) ? v : 0xFF;
+    auto put = [&](int k) {
+      if (mode & (1 << k)) return;  // plane disabled
+      uint8_t& b = m[kPlaneBase[k]];
+      b = static_cast<uint8_t>((tile[k] & take) | (b & ~take));
+    };
+    put(0);
+    put(1);
+    put(2);
+    put(3);
   }
   machine::BumpGeneration();
 }

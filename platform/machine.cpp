@@ -17,12 +17,14 @@
 #include "platform/mem.h"
 
 namespace machine {
+
+State* g_current = nullptr;
+
 namespace {
 
 constexpr char kMagic[8] = {'P', 'C', '9', '8', 'M', 'A', 'C', 'H'};
 constexpr uint32_t kMemorySwitchBase = 0xA3FE2;  // A000:3FE2h, switch n at +4(n-1)
 
-State* g_state = nullptr;
 size_t g_mapped = 0;
 uint32_t g_run = 0;
 uint32_t g_last_woken = 0;
@@ -45,7 +47,7 @@ State* Construct(void* where, const MachineProfile& profile) {
 }
 
 void Attach(State* s, size_t mapped) {
-  g_state = s;
+  g_current = s;
   g_mapped = mapped;
   ivt::ResetThunks();
   g_run = s->run_counter.fetch_add(1) + 1;
@@ -137,13 +139,11 @@ void CreateAnonymous(const MachineProfile& profile) {
 }
 
 void Close() {
-  if (g_state) munmap(g_state, g_mapped);
-  g_state = nullptr;
+  if (g_current) munmap(g_current, g_mapped);
+  g_current = nullptr;
   g_mapped = 0;
 }
 
-State& Get() { return *g_state; }
-bool IsOpen() { return g_state != nullptr; }
 uint32_t RunId() { return g_run; }
 
 void WakeFrontEnd() {

@@ -65,8 +65,9 @@ void CreateAnonymous(const MachineProfile& profile);
 void Close();
 
 // The current machine of this process; Open or CreateAnonymous must have run.
-State& Get();
-bool IsOpen();
+extern State* g_current;
+inline State& Get() { return *g_current; }
+inline bool IsOpen() { return g_current != nullptr; }
 
 // This process's run id, taken when it attached to the machine.
 uint32_t RunId();

@@ -1,0 +1,60 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/compose.h"
+#include "platform/io.h"
+#include "platform/machine.h"
+#include "platform/mem.h"
+
+namespace {
+
+void BM_FullScreenFillThroughTheCharger(benchmark::State& state) {
+  machine::CreateAnonymous(machine::DefaultProfile());
+  for (auto _ : state) {
+    io::Out(0x7C, 0x80);
+    for (uint8_t t : {0x55, 0xAA, 0xFF, 0x00}) io::Out(0x7E, t);
+    for (uint16_t off = 0; off < 32000; ++off) mem::Write8(0xA800, off, 0);
+    io::Out(0x7C, 0x00);
+  }
+  machine::Close();
+}
+BENCHMARK(BM_FullScreenFillThroughTheCharger);
+
+void BM_ComposeScreen(benchmark::State& state) {
+  machine::CreateAnonymous(machine::DefaultProfile());
+  io::Out(0x6A, 1);
+  for (uint16_t off = 0; off < 32000; ++off)
+    for (int k = 0; k < 4; ++k) mem::Write8(mem::kPlaneSeg[k], off, static_cast<uint8_t>(off * (k + 3)));
+  // A screen's worth of text: every other row filled, as a folder list would be.
+  for (int cell = 0; cell < 80 * 25; cell += (cell / 80) % 2 ? 1 : 80) {
+    mem::Write16(mem::kTextSeg, static_cast<uint16_t>(cell * 2), static_cast<uint16_t>('A' + cell % 26));
+    mem::Write8(mem::kAttrSeg, static_cast<uint16_t>(cell * 2), 0xE1);
+  }
+  std::vector<display::Pixel> out(display::kScreenWidth * display::kScreenHeight);
+  for (auto _ : state) {
+    display::ComposeScreen(machine::Get(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  machine::Close();
+}
+BENCHMARK(BM_ComposeScreen);
+
+}  // namespace
+
+namespace {
+void BM_ComposeGraphicsOnly(benchmark::State& state) {
+  machine::CreateAnonymous(machine::DefaultProfile());
+  io::Out(0x6A, 1);
+  for (uint16_t off = 0; off < 32000; ++off)
+    for (int k = 0; k < 4; ++k) mem::Write8(mem::kPlaneSeg[k], off, static_cast<uint8_t>(off * (k + 3)));
+  machine::Get().display.text_on = 0;
+  std::vector<display::Pixel> out(display::kScreenWidth * display::kScreenHeight);
+  for (auto _ : state) {
+    display::ComposeScreen(machine::Get(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  machine::Close();
+}
+BENCHMARK(BM_ComposeGraphicsOnly);
+}  // namespace
