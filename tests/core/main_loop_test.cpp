@@ -103,7 +103,8 @@ class MainLoopTest : public FreshProgram {
 
 TEST_F(MainLoopTest, QueueHolds63AndRefusesThe64th) {
   RegisterSources();
-  for (int i = 0; i < 63; ++i) ASSERT_EQ(QueueMessage(kWindow, kPrivate, static_cast<uint16_t>(i), i), 0) << i;
+  for (int i = 0; i < 63; ++i)
+    ASSERT_EQ(QueueMessage(kWindow, kPrivate, static_cast<uint16_t>(i), i), 0) << i;
   EXPECT_EQ(QueueMessage(kWindow, kPrivate, 63, 63), 1);
 
   WindowHandle target = 0;
@@ -252,7 +253,9 @@ TEST_F(MainLoopTest, EventIsDeliveredByItsKind) {
       {"kind 0 to a class id and instance",
        {kDeliverToClass, static_cast<int32_t>(MakeLParam(400, 0x0201)), 0x1234, 77, -9},
        {"erase cursor", "class 400 instance 201 message 1234 words 0 0 0 0 0 77 -9"}},
-      {"kind 1 to a window", {kDeliverToWindow, kWindow, kPrivate, 3, 4}, {"erase cursor", "window 02000115 message 7000 3 4"}},
+      {"kind 1 to a window",
+       {kDeliverToWindow, kWindow, kPrivate, 3, 4},
+       {"erase cursor", "window 02000115 message 7000 3 4"}},
       {"any other kind is consumed", {7, 400, 0x1234, 0, 0}, {"erase cursor"}},
   };
   RegisterClassProc(400, -1, LoggingClassProc);
