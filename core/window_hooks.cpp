@@ -1,0 +1,90 @@
+#include "core/window_hooks.h"
+
+#include "platform/mem.h"
+
+namespace winsys {
+namespace {
+
+Calls g_calls{};
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+constexpr uint16_t kRowBytes = kColumns * 2;
+constexpr uint8_t kShownWhite = 0xE1;
+
+bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
+bool IsTrailByte(uint8_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+void PutCell(int column, uint8_t lo, uint8_t hi) {
+  const auto off = static_cast<uint16_t>((kRows - 1) * kRowBytes + column * 2);
+  mem::Write8(mem::kTextSeg, off, lo);
+  mem::Write8(mem::kTextSeg, static_cast<uint16_t>(off + 1), hi);
+  mem::Write8(mem::kAttrSeg, off, kShownWhite);
+}
+
+// The bottom line moves up as a console line would, so earlier boxes stay readable.
+void ScrollUp() {
+  for (uint16_t off = 0; off < (kRows - 1) * kRowBytes; ++off) {
+    const auto from = static_cast<uint16_t>(off + kRowBytes);
+    mem::Write8(mem::kTextSeg, off, mem::Read8(mem::kTextSeg, from));
+    mem::Write8(mem::kAttrSeg, off, mem::Read8(mem::kAttrSeg, from));
+  }
+  for (int column = 0; column < kColumns; ++column) PutCell(column, ' ', 0);
+}
+
+// Writes Shift-JIS text on the bottom line from column; answers the column after it. A
+// double-byte character that does not fit whole is left out.
+int PutText(int column, const char* text) {
+  for (const auto* s = reinterpret_cast<const uint8_t*>(text); *s && column < kColumns; ++s) {
+    if (!IsLeadByte(s[0]) || !IsTrailByte(s[1])) {
+      PutCell(column++, s[0], 0);
+      continue;
+    }
+    if (column + 1 >= kColumns) break;
+    // Shift-JIS to JIS X 0208: each lead byte covers two JIS rows.
+    const int lead = s[0] >= 0xE0 ? s[0] - 0xC1 : s[0] - 0x81;
+    int j1 = lead * 2 + 0x21;
+    int j2;
+    if (s[1] >= 0x9F) {
+      ++j1;
+      j2 = s[1] - 0x7E;
+    } else {
+      j2 = s[1] - (s[1] >= 0x80 ? 0x20 : 0x1F);
+    }
+    const auto cell = static_cast<uint8_t>(j1 - 0x20);
+    PutCell(column++, cell, static_cast<uint8_t>(j2));
+    PutCell(column++, static_cast<uint8_t>(cell | 0x80), static_cast<uint8_t>(j2));
+    ++s;
+  }
+  return column;
+}
+
+}  // namespace
+
+void Install(const Calls& calls) { g_calls = calls; }
+
+int32_t MessageBox(const char* caption, const char* text, char* input, size_t input_size,
+                   uint16_t flags) {
+  if (g_calls.message_box) return g_calls.message_box(caption, text, input, input_size, flags);
+  ScrollUp();
+  PutText(PutText(0, caption) + 1, text);
+  return ID_CANCEL;
+}
+
+int32_t SendMessage(WindowHandle handle, uint16_t message, uint16_t wparam, LParam lparam) {
+  return g_calls.send_message ? g_calls.send_message(handle, message, wparam, lparam) : kPassOn;
+}
+
+int32_t InvalidateWindow(WindowHandle handle, int16_t x, int16_t y, int16_t w, int16_t h) {
+  return g_calls.invalidate_window ? g_calls.invalidate_window(handle, x, y, w, h) : kPassOn;
+}
+
+void UpdateMouseCursor() {
+  if (g_calls.update_mouse_cursor) g_calls.update_mouse_cursor();
+}
+
+void EraseMouseCursor() {
+  if (g_calls.erase_mouse_cursor) g_calls.erase_mouse_cursor();
+}
+
+}  // namespace winsys

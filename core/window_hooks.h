@@ -1,0 +1,35 @@
+// The window system's calls that core makes. Core lies below the window system, so the
+// window system installs them when it starts; until then a message box prints its caption
+// and text on the text screen, and the other calls reach nobody.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/message_bus.h"
+
+namespace winsys {
+
+struct Calls {
+  int32_t (*message_box)(const char* caption, const char* text, char* input, size_t input_size,
+                         uint16_t flags);
+  int32_t (*send_message)(WindowHandle handle, uint16_t message, uint16_t wparam, LParam lparam);
+  int32_t (*invalidate_window)(WindowHandle handle, int16_t x, int16_t y, int16_t w, int16_t h);
+  void (*update_mouse_cursor)();
+  void (*erase_mouse_cursor)();
+};
+
+void Install(const Calls& calls);
+
+// The answer of a box that nobody could answer.
+inline constexpr int32_t ID_CANCEL = 4;
+
+// Shift-JIS caption and text; input (of input_size bytes) is the box's input line or null.
+int32_t MessageBox(const char* caption, const char* text, char* input, size_t input_size,
+                   uint16_t flags);
+// 1 (not delivered) until the window system stands.
+int32_t SendMessage(WindowHandle handle, uint16_t message, uint16_t wparam, LParam lparam);
+int32_t InvalidateWindow(WindowHandle handle, int16_t x, int16_t y, int16_t w, int16_t h);
+void UpdateMouseCursor();
+void EraseMouseCursor();
+
+}  // namespace winsys
