@@ -68,6 +68,8 @@ bool WaitUntilIdle(int timeout_ms) {
   }
 }
 
+bool ProgramAttached() { return Q().attached.load() != 0; }
+
 const Event* Peek() {
   Queue& q = Q();
   const uint32_t head = q.head.load(std::memory_order_relaxed);
@@ -95,5 +97,7 @@ void SetIdle(bool idle) {
   std::atomic_thread_fence(std::memory_order_seq_cst);
   if (idle && q.driver_waiting.load()) FutexWake(q.idle);
 }
+
+void SetAttached(bool attached) { Q().attached.store(attached ? 1 : 0); }
 
 }  // namespace hostinput

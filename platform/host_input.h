@@ -44,6 +44,7 @@ struct Queue {
   std::atomic<uint32_t> idle;        // virtual time: the program waits with nothing due; a futex word
   std::atomic<uint32_t> program_waiting;
   std::atomic<uint32_t> driver_waiting;
+  std::atomic<uint32_t> attached;    // a program runs that takes events and raises the idle flag
 };
 
 // Front end side. Push answers false when the queue is full (the event is dropped).
@@ -51,6 +52,8 @@ bool Push(const Event& e);
 void MoveHorizon(int64_t horizon_us);
 // Blocks until the program is idle and has taken every event, or timeout_ms passed.
 bool WaitUntilIdle(int timeout_ms);
+// Whether a program is attached; with none, nothing will take events or become idle.
+bool ProgramAttached();
 
 // Program side.
 const Event* Peek();  // the oldest event not taken, or null
@@ -58,5 +61,7 @@ void Pop();
 // Sleeps until an event arrives, the horizon moves, or timeout_us passed (-1: no limit).
 void WaitForInput(int64_t timeout_us);
 void SetIdle(bool idle);
+// Marks the program as attached while it runs (and as gone when it ends).
+void SetAttached(bool attached);
 
 }  // namespace hostinput

@@ -1,0 +1,307 @@
+#include "platform/frontend/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/compose.h"
+#include "platform/frontend/keymap.h"
+#include "platform/host_input.h"
+#include "platform/machine.h"
+
+namespace sdlwindow {
+namespace {
+
+constexpr SDL_Scancode kReleaseKey = SDL_SCANCODE_F12;
+
+// Sleeps until the screen changed, posts one notice to the main thread, and waits until the
+// main thread has shown a frame before it watches again, so that a busy program never floods
+// the event queue.
+struct Watcher {
+  Uint32 event_type = 0;
+  std::atomic<bool> stop{false};
+  std::atomic<uint32_t> presented{0};  // the generation the window shows
+};
+
+void Watch(Watcher* w) {
+  uint32_t seen = w->presented.load();
+  while (!w->stop.load()) {
+    if (machine::WaitForGeneration(seen, -1) == seen) continue;
+    if (w->stop.load()) break;
+    SDL_Event ev{};
+    ev.type = w->event_type;
+    if (SDL_PushEvent(&ev) <= 0) {
+      SDL_Delay(10);  // the host's event queue is full: tell it again shortly
+      continue;
+    }
+    w->presented.wait(seen);
+    seen = w->presented.load();
+  }
+}
+
+void Push(uint8_t kind, uint8_t code, int x = 0, int y = 0) {
+  hostinput::Push({0, kind, code, static_cast<int16_t>(std::clamp(x, -32768, 32767)),
+                   static_cast<int16_t>(std::clamp(y, -32768, 32767))});
+}
+
+// Host input as the machine sees it.
+struct Input {
+  int scale = 1;
+  bool captured = false;
+  std::array<uint8_t, 128> held{};  // host keys held per PC-98 key (two SHIFTs share one)
+  std::array<bool, 2> buttons{};
+  // Motion is gathered over one batch of host events and sent before anything else.
+  bool moved = false;
+  int x = 0, y = 0;     // uncaptured: the last absolute position in screen pixels
+  int dx = 0, dy = 0;   // captured: the motion not yet sent
+};
+
+void FlushMotion(Input& in) {
+  if (!in.moved) return;
+  in.moved = false;
+  if (in.captured) {
+    if (in.dx || in.dy) Push(hostinput::kMouseMotion, 0, in.dx, in.dy);
+    in.dx = in.dy = 0;
+  } else {
+    Push(hostinput::kMouseMove, 0, in.x, in.y);
+  }
+}
+
+void Capture(Input& in, bool on) {
+  FlushMotion(in);
+  in.captured = on;
+  SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
+// Lets go of every key and button the machine sees held, as when the window loses focus.
+// The locking keys stay as they are.
+void ReleaseAll(Input& in) {
+  FlushMotion(in);
+  for (int code = 0; code < 128; ++code) {
+    if (!in.held[code] || code == keymap::kCaps || code == keymap::kKana) continue;
+    in.held[code] = 0;
+    Push(hostinput::kKeyUp, static_cast<uint8_t>(code));
+  }
+  for (int b = 0; b < 2; ++b)
+    if (in.buttons[b]) {
+      in.buttons[b] = false;
+      Push(hostinput::kButtonUp, static_cast<uint8_t>(b));
+    }
+  if (in.captured) Capture(in, false);
+}
+
+void OnKey(Input& in, const SDL_KeyboardEvent& k) {
+  if (k.repeat) return;  // the keyboard BIOS repeats on its own
+  const bool down = k.type == SDL_KEYDOWN;
+  if (k.keysym.scancode == kReleaseKey) {
+    if (down && in.captured) Capture(in, false);
+    return;
+  }
+  const int code = keymap::FromSdl(k.keysym.scancode);
+  if (code < 0) return;
+  FlushMotion(in);
+  const auto c = static_cast<uint8_t>(code);
+  if (c == keymap::kCaps || c == keymap::kKana) {
+    // Locking keys: each host press locks or unlocks, as the PC-98's key stays down.
+    if (!down) return;
+    in.held[c] = !in.held[c];
+    Push(in.held[c] ? hostinput::kKeyDown : hostinput::kKeyUp, c);
+    return;
+  }
+  if (down) {
+    if (in.held[c]++ == 0) Push(hostinput::kKeyDown, c);
+  } else if (in.held[c] && --in.held[c] == 0) {
+    Push(hostinput::kKeyUp, c);
+  }
+}
+
+// Committed text that is not plain ASCII enters as Shift-JIS bytes; the keys already gave
+// the ASCII.
+void OnText(Input& in, const char* text) {
+  const std::string_view t(text);
+  for (size_t i = 0; i < t.size();) {
+    if (static_cast<unsigned char>(t[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < t.size() && static_cast<unsigned char>(t[end]) >= 0x80) ++end;
+    std::string sjis;
+    if (keymap::Utf8ToShiftJis(t.substr(i, end - i), &sjis)) {
+      FlushMotion(in);
+      for (char b : sjis) Push(hostinput::kTextByte, static_cast<uint8_t>(b));
+    }
+    i = end;
+  }
+}
+
+void OnButton(Input& in, const SDL_MouseButtonEvent& b) {
+  const int button = b.button == SDL_BUTTON_LEFT ? 0 : b.button == SDL_BUTTON_RIGHT ? 1 : -1;
+  if (button < 0) return;
+  if (b.type == SDL_MOUSEBUTTONDOWN) {
+    if (!in.captured) Capture(in, true);
+    FlushMotion(in);
+    in.buttons[button] = true;
+    Push(hostinput::kButtonDown, static_cast<uint8_t>(button));
+  } else if (in.buttons[button]) {
+    FlushMotion(in);
+    in.buttons[button] = false;
+    Push(hostinput::kButtonUp, static_cast<uint8_t>(button));
+  }
+}
+
+void OnMotion(Input& in, const SDL_MouseMotionEvent& m) {
+  in.moved = true;
+  if (in.captured) {
+    in.dx += m.xrel;
+    in.dy += m.yrel;
+  } else {
+    in.x = std::clamp(m.x / in.scale, 0, display::kScreenWidth - 1);
+    in.y = std::clamp(m.y / in.scale, 0, display::kScreenHeight - 1);
+  }
+}
+
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::vector<display::Pixel> pixels = std::vector<display::Pixel>(display::kScreenWidth * display::kScreenHeight);
+};
+
+bool Open(Window& w, const Options& o, std::string* error) {
+  w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              display::kScreenWidth * o.scale, display::kScreenHeight * o.scale, SDL_WINDOW_SHOWN);
+  if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (w.window && !w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  if (w.renderer)
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB444, SDL_TEXTUREACCESS_STREAMING,
+                                  display::kScreenWidth, display::kScreenHeight);
+  if (w.texture) return true;
+  *error = std::string("cannot open the window: ") + SDL_GetError();
+  return false;
+}
+
+void Close(Window& w) {
+  if (w.texture) SDL_DestroyTexture(w.texture);
+  if (w.renderer) SDL_DestroyRenderer(w.renderer);
+  if (w.window) SDL_DestroyWindow(w.window);
+}
+
+// The shortest time between two frames: one refresh of the window's display.
+Uint64 FrameMs(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int hz = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 && mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : 60;
+  return static_cast<Uint64>((1000 + hz - 1) / hz);
+}
+
+void Present(Window& w, Watcher& watcher) {
+  const machine::State& s = machine::Get();
+  const uint32_t generation = s.generation.load(std::memory_order_acquire);
+  display::ComposeScreen(s, w.pixels.data());
+  SDL_UpdateTexture(w.texture, nullptr, w.pixels.data(), display::kScreenWidth * sizeof(display::Pixel));
+  SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+  SDL_RenderPresent(w.renderer);
+  watcher.presented.store(generation);
+  watcher.presented.notify_all();
+}
+
+// Handles one host event; false when the window was closed.
+bool Handle(const SDL_Event& ev, Input& in, bool* dirty, Uint32 changed_event) {
+  if (ev.type == changed_event) {
+    *dirty = true;
+    return true;
+  }
+  switch (ev.type) {
+    case SDL_QUIT:
+      return false;
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) *dirty = true;
+      if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll(in);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      OnKey(in, ev.key);
+      break;
+    case SDL_TEXTINPUT:
+      OnText(in, ev.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      OnMotion(in, ev.motion);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      OnButton(in, ev.button);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Run(const Options& options, std::string* error) {
+  if (options.scale < 1) {
+    *error = "the scale must be 1 or more";
+    return false;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("cannot start SDL: ") + SDL_GetError();
+    return false;
+  }
+  Window w;
+  Watcher watcher;
+  watcher.event_type = SDL_RegisterEvents(1);
+  if (watcher.event_type == static_cast<Uint32>(-1) || !Open(w, options, error)) {
+    if (watcher.event_type == static_cast<Uint32>(-1)) *error = "SDL has no user events left";
+    Close(w);
+    SDL_Quit();
+    return false;
+  }
+  clock::UseRealTime();
+  SDL_StartTextInput();
+  Input in;
+  in.scale = options.scale;
+  const Uint64 frame_ms = FrameMs(w.window);
+  watcher.presented = machine::Get().generation.load();
+  std::thread watch(Watch, &watcher);
+
+  bool dirty = true, open = true;
+  Uint64 next_frame = 0;
+  while (open) {
+    SDL_Event ev;
+    const Uint64 now = SDL_GetTicks64();
+    const int wait = !dirty ? -1 : next_frame > now ? static_cast<int>(next_frame - now) : 0;
+    bool got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
+    while (got && open) {
+      open = Handle(ev, in, &dirty, watcher.event_type);
+      got = SDL_PollEvent(&ev);
+    }
+    FlushMotion(in);
+    if (open && dirty && SDL_GetTicks64() >= next_frame) {
+      Present(w, watcher);
+      dirty = false;
+      next_frame = SDL_GetTicks64() + frame_ms;
+    }
+  }
+
+  // Wake the watcher wherever it sleeps: on the generation word or on our presenting.
+  watcher.stop = true;
+  watcher.presented.fetch_add(1);
+  watcher.presented.notify_all();
+  machine::BumpGeneration();
+  machine::WakeFrontEnd();
+  watch.join();
+  Close(w);
+  SDL_Quit();
+  return true;
+}
+
+}  // namespace sdlwindow
