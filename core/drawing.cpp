@@ -22,7 +22,9 @@ constexpr uint8_t kGrcgReadModifyWrite = 0xF0;
 constexpr uint16_t kOpKeepMask = 5;  // (screen AND keep) OR data
 
 uint16_t PlaneOffset(int column, int row) { return static_cast<uint16_t>(row * kRowBytes + column); }
-uint16_t TextOffset(int column, int text_row) { return static_cast<uint16_t>(text_row * kTextRowBytes + column * 2); }
+uint16_t TextOffset(int column, int text_row) {
+  return static_cast<uint16_t>(text_row * kTextRowBytes + column * 2);
+}
 
 // Interrupts stay disabled from the first tile load to the charger's switch-off.
 class InterruptsOff {
@@ -43,7 +45,9 @@ void LoadTiles(uint8_t blue, uint8_t red, uint8_t green, uint8_t intensity) {
   io::Out(kGrcgTilePort, intensity);
 }
 
-void LoadPatternRow(const CellPattern& p, int r) { LoadTiles(p.plane[0][r], p.plane[1][r], p.plane[2][r], p.plane[3][r]); }
+void LoadPatternRow(const CellPattern& p, int r) {
+  LoadTiles(p.plane[0][r], p.plane[1][r], p.plane[2][r], p.plane[3][r]);
+}
 
 // count bytes of value from seg:off, by words and then one odd byte.
 void StoreRun(uint16_t seg, uint16_t off, int count, uint8_t value) {
@@ -114,7 +118,8 @@ CellPattern HalftonePattern(ColourCode colour) {
 // The pixels of mask in one plane byte in the checkerboard colour, the others kept.
 void PlotHalftone(OwnerWord owner, int column, int row, uint8_t mask, ColourCode colour) {
   for (int k = 0; k < 4; ++k)
-    PlotByte(owner, k, column, row, HalftoneByte(colour, k, row) & mask, static_cast<uint8_t>(~mask), kOpKeepMask);
+    PlotByte(owner, k, column, row, HalftoneByte(colour, k, row) & mask, static_cast<uint8_t>(~mask),
+             kOpKeepMask);
 }
 
 struct Span {
@@ -152,7 +157,8 @@ void DrawIcon(OwnerWord owner, int column, int y, const IconImage& icon, int row
 // count bytes of one pixel row in all four planes.
 void CopyPlaneBytes(int dst_column, int dst_row, int src_column, int src_row, int count, bool backwards) {
   for (int k = 0; k < 4; ++k)
-    CopyRun(mem::kPlaneSeg[k], PlaneOffset(dst_column, dst_row), PlaneOffset(src_column, src_row), count, backwards);
+    CopyRun(mem::kPlaneSeg[k], PlaneOffset(dst_column, dst_row), PlaneOffset(src_column, src_row), count,
+            backwards);
 }
 
 // Rows of the clipped rectangle take the row 8n below (up) or above (down) them, starting
@@ -214,9 +220,13 @@ void GetBlock8(int column, int y, CellPattern* dest) {
     }
 }
 
-void DrawIcon32(OwnerWord owner, int column, int y, const IconImage& icon) { DrawIcon(owner, column, y, icon, 32, 4); }
+void DrawIcon32(OwnerWord owner, int column, int y, const IconImage& icon) {
+  DrawIcon(owner, column, y, icon, 32, 4);
+}
 
-void DrawIcon16(OwnerWord owner, int column, int y, const IconImage& icon) { DrawIcon(owner, column, y, icon, 16, 2); }
+void DrawIcon16(OwnerWord owner, int column, int y, const IconImage& icon) {
+  DrawIcon(owner, column, y, icon, 16, 2);
+}
 
 void FillHalftoneGrcg(int x1, int y1, int x2, int y2, ColourCode colour) {
   // The first row drawn is the top of a cell, so the pattern's phase is the row's parity.
@@ -301,7 +311,8 @@ void DrawZoomFrame(int x1, int y1, int x2, int y2, uint8_t dot_mode) {
   PutWord(block, bios::kDrawY2, y2);
   PutWord(block, bios::kDrawPattern, 0xCCCC);
   block[bios::kDrawType] = (x1 == x2 || y1 == y2) ? 1 : 2;  // a line, or a rectangle
-  for (const uint8_t plane : {0x80, 0x90, 0xA0}) bios::DrawLine(plane, block);  // blue, red, green
+  // Once for each of the blue, red and green planes.
+  for (const uint8_t plane : {0x80, 0x90, 0xA0}) bios::DrawLine(plane, block);
 }
 
 void ClearGraphics() {

@@ -98,7 +98,8 @@ TEST_F(DrawingTest, DrawnCellsBelongToTheFirstOwnerUntilReleased) {
   ExpectRect(160, 80, 167, 87, 2, "A on a free cell");
   EXPECT_EQ(GetCellOwner(20, 10), kWindowA);
   const CellPattern white = SolidPattern(15);
-  for (const uint16_t op : {kOpStore, kOpOr, kOpAnd, kOpXor, uint16_t{5}}) PutCellPattern(kWindowB, 20, 10, white, op);
+  for (const uint16_t op : {kOpStore, kOpOr, kOpAnd, kOpXor, uint16_t{5}})
+    PutCellPattern(kWindowB, 20, 10, white, op);
   ExpectRect(160, 80, 167, 87, 2, "B on A's cell");
   ReleaseOwnCells(kWindowA, 20, 10, 20, 10);
   PutCellPattern(kWindowB, 20, 10, white, kOpStore);
@@ -124,7 +125,8 @@ TEST_F(DrawingTest, PutTile8TestsEachRowAgainstItsOwnCell) {
   ExpectRect(240, 16, 247, 19, 6, "above the tile");
   SetCellOwner(kOwnerFree, 30, 3, 30, 3);
   PutTile8(kWindowA, 30, 20, p);
-  for (int r = 4; r < 8; ++r) ExpectRect(240, 20 + r, 247, 20 + r, r + 1, "free cell, pattern row " + std::to_string(r));
+  for (int r = 4; r < 8; ++r)
+    ExpectRect(240, 20 + r, 247, 20 + r, r + 1, "free cell, pattern row " + std::to_string(r));
   ExpectRect(240, 28, 247, 31, 6, "below the tile");
   EXPECT_EQ(GetCellOwner(30, 3), kWindowA);
 }
@@ -132,7 +134,8 @@ TEST_F(DrawingTest, PutTile8TestsEachRowAgainstItsOwnCell) {
 TEST_F(DrawingTest, GetBlock8ReadsPatternOrderAndZeroOffTheScreen) {
   for (int k = 0; k < 4; ++k)
     for (int row = 392; row < 400; ++row)
-      mem::Write8(mem::kPlaneSeg[k], static_cast<uint16_t>(row * 80 + 5), static_cast<uint8_t>(k * 16 + row - 390));
+      mem::Write8(mem::kPlaneSeg[k], static_cast<uint16_t>(row * 80 + 5),
+                  static_cast<uint8_t>(k * 16 + row - 390));
   // Bytes past the shown rows exist in the planes but are not screen.
   for (int k = 0; k < 4; ++k)
     for (uint16_t off = 32000; off < 32768; ++off) mem::Write8(mem::kPlaneSeg[k], off, 0x5A);
@@ -209,7 +212,8 @@ TEST_F(DrawingTest, HalftoneFillPhaseFollowsXPlusY) {
     FillHalftoneGrcg(10, 5, 12, 6, c.colour);
     for (int y = 40; y <= 55; ++y)
       for (int x = 80; x <= 103; ++x)
-        ASSERT_EQ(Pixel(x, y), (x + y) % 2 == 0 ? c.even : c.odd) << "colour " << int{c.colour} << " at " << x << "," << y;
+        ASSERT_EQ(Pixel(x, y), (x + y) % 2 == 0 ? c.even : c.odd)
+            << "colour " << int{c.colour} << " at " << x << "," << y;
     ExpectRect(72, 32, 79, 63, 15, "left of the fill");
     ExpectRect(104, 32, 111, 63, 15, "right of the fill");
     ExpectRect(80, 32, 103, 39, 15, "above the fill");
@@ -251,7 +255,8 @@ TEST_F(DrawingTest, DirectHalftoneCoversOneMoreColumnAndCellRow) {
     for (int y = 32; y <= 71; ++y)
       for (int x = 64; x <= 111; ++x) {
         const bool painted = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
-        ASSERT_EQ(Pixel(x, y), painted ? 1 : 0) << "clip x1 " << c.clip[0] << " y1 " << c.clip[1] << " at " << x << "," << y;
+        ASSERT_EQ(Pixel(x, y), painted ? 1 : 0)
+            << "clip x1 " << c.clip[0] << " y1 " << c.clip[1] << " at " << x << "," << y;
       }
   }
 }
@@ -328,10 +333,12 @@ TEST_F(DrawingTest, XorFrameFlipsIntensityAndRestores) {
     DrawXorFrame(c.x1, c.y1, c.x2, c.y2);
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 64; ++x)
-        ASSERT_EQ(Pixel(x, y), original(x, y) ^ (c.flipped(x, y) ? 8 : 0)) << "frame rows " << c.y1 << "-" << c.y2 << " at " << x << "," << y;
+        ASSERT_EQ(Pixel(x, y), original(x, y) ^ (c.flipped(x, y) ? 8 : 0))
+            << "frame rows " << c.y1 << "-" << c.y2 << " at " << x << "," << y;
     DrawXorFrame(c.x1, c.y1, c.x2, c.y2);
     for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 64; ++x) ASSERT_EQ(Pixel(x, y), original(x, y)) << "after the second frame at " << x << "," << y;
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(Pixel(x, y), original(x, y)) << "after the second frame at " << x << "," << y;
   }
 }
 
@@ -383,22 +390,27 @@ TEST_F(DrawingTest, ZoomFrameIsADottedComplementOutline) {
   }
   // CCCCh: two dots on, two off, whatever the phase: a dot and the one two further differ.
   DrawZoomFrame(100, 10, 100, 25, 1);
-  for (int y = 10; y <= 23; ++y) EXPECT_NE(Pixel(100, y), Pixel(100, y + 2)) << "rows " << y << " and " << y + 2;
+  for (int y = 10; y <= 23; ++y)
+    EXPECT_NE(Pixel(100, y), Pixel(100, y + 2)) << "rows " << y << " and " << y + 2;
 }
 
 TEST_F(DrawingTest, ClearGraphicsZeroesEveryByteOfEachPlane) {
   for (int k = 0; k < 4; ++k)
-    for (uint32_t off = 0; off < mem::kPlaneBytes; ++off) mem::Write8(mem::kPlaneSeg[k], static_cast<uint16_t>(off), 0xFF);
+    for (uint32_t off = 0; off < mem::kPlaneBytes; ++off)
+      mem::Write8(mem::kPlaneSeg[k], static_cast<uint16_t>(off), 0xFF);
   mem::Write8(mem::kTextSeg, 0, 'A');
   ClearGraphics();
   for (int k = 0; k < 4; ++k)
     for (uint32_t off = 0; off < mem::kPlaneBytes; ++off)
-      ASSERT_EQ(mem::Read8(mem::kPlaneSeg[k], static_cast<uint16_t>(off)), 0) << "plane " << k << " offset " << off;
+      ASSERT_EQ(mem::Read8(mem::kPlaneSeg[k], static_cast<uint16_t>(off)), 0)
+          << "plane " << k << " offset " << off;
   EXPECT_EQ(mem::Read8(mem::kTextSeg, 0), 'A');
 }
 
 TEST_F(DrawingTest, ScrollMovesWholeBytesAndKeepsTheVacatedRows) {
-  const auto fill = [](int k, int column, int row) { return static_cast<uint8_t>(row * 7 + column * 3 + k * 50); };
+  const auto fill = [](int k, int column, int row) {
+    return static_cast<uint8_t>(row * 7 + column * 3 + k * 50);
+  };
   struct Case {
     bool up;
     int clip[4];
@@ -424,7 +436,8 @@ TEST_F(DrawingTest, ScrollMovesWholeBytesAndKeepsTheVacatedRows) {
     for (int k = 0; k < 4; ++k)
       for (int row = 0; row < 96; ++row)
         for (int column = 0; column < 12; ++column) {
-          const bool moved = column >= c.col_first && column <= c.col_last && row >= c.dst_first && row <= c.dst_last;
+          const bool moved =
+              column >= c.col_first && column <= c.col_last && row >= c.dst_first && row <= c.dst_last;
           ASSERT_EQ(PlaneByte(k, column, row), fill(k, column, moved ? row + c.offset : row))
               << (c.up ? "up" : "down") << " clip " << c.clip[0] << "," << c.clip[1] << " plane " << k
               << " column " << column << " row " << row;
@@ -433,7 +446,9 @@ TEST_F(DrawingTest, ScrollMovesWholeBytesAndKeepsTheVacatedRows) {
 }
 
 TEST_F(DrawingTest, MoveCellBlockCopiesPlanesOwnersAndTextInEveryOrder) {
-  const auto plane_fill = [](int k, int column, int row) { return static_cast<uint8_t>(row * 5 + column * 11 + k * 64); };
+  const auto plane_fill = [](int k, int column, int row) {
+    return static_cast<uint8_t>(row * 5 + column * 11 + k * 64);
+  };
   const auto owner_fill = [](int x, int y) { return static_cast<OwnerWord>(0x1000 + y * 80 + x); };
   const auto char_fill = [](int c, int t) { return static_cast<uint16_t>(0x2000 + t * 80 + c); };
   const auto attr_fill = [](int c, int t) { return static_cast<uint8_t>(c * 3 + t * 7); };
@@ -500,8 +515,10 @@ TEST_F(DrawingTest, MoveCellBlockCopiesPlanesOwnersAndTextInEveryOrder) {
         const bool moved = i >= 0 && i < c.ew && j >= 0 && j < c.tn;
         const int src_col = moved ? c.esx + i : col, src_row = moved ? c.ts + j : t;
         const uint16_t off = static_cast<uint16_t>(t * 160 + col * 2);
-        ASSERT_EQ(mem::Read16(mem::kTextSeg, off), char_fill(src_col, src_row)) << what << ": text " << col << "," << t;
-        ASSERT_EQ(mem::Read16(mem::kAttrSeg, off), attr_fill(src_col, src_row)) << what << ": attribute " << col << "," << t;
+        ASSERT_EQ(mem::Read16(mem::kTextSeg, off), char_fill(src_col, src_row))
+            << what << ": text " << col << "," << t;
+        ASSERT_EQ(mem::Read16(mem::kAttrSeg, off), attr_fill(src_col, src_row))
+            << what << ": attribute " << col << "," << t;
       }
   }
 }
@@ -532,24 +549,46 @@ TEST_F(DrawingTest, DrawingPartlyOffTheScreenNeverWritesBesideIt) {
   const CellPattern white = SolidPattern(15);
   const Area screen = {0, 0, 639, 399};
   const std::vector<Case> cases = {
-      {"icon at the bottom right", [&] { DrawIcon32(kOwnerNoTest, 78, 390, icon); }, 9, {{624, 390, 639, 399}}},
+      {"icon at the bottom right",
+       [&] { DrawIcon32(kOwnerNoTest, 78, 390, icon); },
+       9,
+       {{624, 390, 639, 399}}},
       {"icon above the top left", [&] { DrawIcon32(kOwnerNoTest, -2, -20, icon); }, 9, {{0, 0, 15, 11}}},
       {"icon 16 at the right", [&] { DrawIcon16(kWindowA, 79, 0, icon); }, 9, {{632, 0, 639, 15}}},
       {"charger fill", [] { FillHalftoneGrcg(-10, -10, 100, 100, 0xFF); }, 15, {screen}},
       {"pattern fill", [&] { FillPatternGrcg(-10, -10, 100, 100, white); }, 15, {screen}},
       {"direct fill", [] { FillHalftone(-10, -10, 100, 100, 0xFF); }, 15, {screen}},
-      {"tiles beside the screen", [&] { PutTile8(kOwnerNoTest, 80, 0, white); PutTile8(kOwnerNoTest, -1, 0, white); }, 15, {}},
+      {"tiles beside the screen",
+       [&] {
+         PutTile8(kOwnerNoTest, 80, 0, white);
+         PutTile8(kOwnerNoTest, -1, 0, white);
+       },
+       15,
+       {}},
       {"tile over the bottom", [&] { PutTile8(kWindowA, 79, 396, white); }, 15, {{632, 396, 639, 399}}},
-      {"cell patterns at the edge", [&] {
+      {"cell patterns at the edge",
+       [&] {
          PutCellPattern(kOwnerNoTest, 79, 49, white, kOpStore);
          PutCellPattern(kOwnerNoTest, 80, 49, white, kOpStore);
          PutCellPattern(kOwnerNoTest, 0, 50, white, kOpStore);
-       }, 15, {{632, 392, 639, 399}}},
-      {"long horizontal line", [] { DrawHalftoneHLine(kOwnerNoTest, -20, 399, 700, 0xFF); }, 15, {{0, 399, 639, 399}}},
-      {"long vertical line", [] { DrawHalftoneVLine(kOwnerNoTest, 639, -5, 405, 0xFF); }, 15, {{639, 0, 639, 399}}},
-      {"solid frame over the corner", [] { DrawSolidFrame(kOwnerNoTest, 78, 395, 85, 410, 15); }, 15,
+       },
+       15,
+       {{632, 392, 639, 399}}},
+      {"long horizontal line",
+       [] { DrawHalftoneHLine(kOwnerNoTest, -20, 399, 700, 0xFF); },
+       15,
+       {{0, 399, 639, 399}}},
+      {"long vertical line",
+       [] { DrawHalftoneVLine(kOwnerNoTest, 639, -5, 405, 0xFF); },
+       15,
+       {{639, 0, 639, 399}}},
+      {"solid frame over the corner",
+       [] { DrawSolidFrame(kOwnerNoTest, 78, 395, 85, 410, 15); },
+       15,
        {{624, 395, 639, 395}, {624, 396, 624, 399}}},
-      {"XOR frame over the corner", [] { DrawXorFrame(78, 395, 85, 410); }, 8,
+      {"XOR frame over the corner",
+       [] { DrawXorFrame(78, 395, 85, 410); },
+       8,
        {{625, 395, 639, 395}, {624, 396, 624, 399}}},
   };
   for (const Case& c : cases) {
@@ -565,7 +604,8 @@ TEST_F(DrawingTest, DrawingPartlyOffTheScreenNeverWritesBesideIt) {
       }
     for (int k = 0; k < 4; ++k)
       for (uint32_t off = mem::kPlaneShown; off < mem::kPlaneBytes; ++off)
-        ASSERT_EQ(mem::Read8(mem::kPlaneSeg[k], static_cast<uint16_t>(off)), 0) << c.name << ": unshown byte " << off;
+        ASSERT_EQ(mem::Read8(mem::kPlaneSeg[k], static_cast<uint16_t>(off)), 0)
+            << c.name << ": unshown byte " << off;
   }
 }
 

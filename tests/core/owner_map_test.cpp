@@ -63,7 +63,8 @@ TEST_F(OwnerMapTest, PlaneTestTakesFreeCellsAndKeepsOthersOut) {
     SetCellOwner(kWindowB, 12, 5, 12, 5);
     SetCellOwner(0, 13, 5, 13, 5);
     SetClipRect(0, 0, c.clip_x2, 49);
-    EXPECT_EQ(PlaneOwnerTest(c.owner, c.column, 5 * 8 + 3), c.drawn) << "owner " << c.owner << " column " << c.column;
+    EXPECT_EQ(PlaneOwnerTest(c.owner, c.column, 5 * 8 + 3), c.drawn)
+        << "owner " << c.owner << " column " << c.column;
     EXPECT_EQ(GetCellOwner(c.column, 5), c.after) << "owner " << c.owner << " column " << c.column;
   }
   // The band cache must follow the pixel row into the next cell row.
@@ -175,7 +176,8 @@ TEST_F(OwnerMapTest, FindFreeRectGrowsDownWhileWholeRowsAreFree) {
     SetClipRect(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
     int r[4];
     ASSERT_EQ(FindFreeRect(c.search[0], c.search[1], c.search[2], c.search[3], &r[0], &r[1], &r[2], &r[3]), 1);
-    EXPECT_EQ(std::vector<int>(r, r + 4), std::vector<int>(c.expect, c.expect + 4)) << "search from " << c.search[0];
+    EXPECT_EQ(std::vector<int>(r, r + 4), std::vector<int>(c.expect, c.expect + 4))
+        << "search from " << c.search[0];
   }
   SetClipRect(0, 0, 79, 49);
   int r[4];
@@ -252,7 +254,8 @@ TEST_F(OwnerMapTest, CoverageMarksEveryCellOfEachRectangle) {
   const std::set<Cell> covered = {{1, 2}, {2, 2}, {1, 3}, {2, 3}, {79, 49}, {0, 0},
                                   {75, 0}, {76, 0}, {77, 0}, {78, 0}, {79, 0}};
   for (int y = 0; y < kCellRows; ++y)
-    for (int x = 0; x < kCellColumns; ++x) ASSERT_EQ(GetCoverageCell(x, y), covered.count({x, y})) << x << "," << y;
+    for (int x = 0; x < kCellColumns; ++x)
+      ASSERT_EQ(GetCoverageCell(x, y), covered.count({x, y})) << x << "," << y;
   EXPECT_EQ(GetCoverageCell(80, 0), 0);
   EXPECT_EQ(GetCoverageCell(0, -1), 0);
   BuildCoverageMap(0, rects);
