@@ -11,7 +11,17 @@ OwnerWord g_saved[kCellRows][kCellColumns];
 // Its own buffer rather than an overlay of the saved map, so that a coverage map built
 // between a save and a block move cannot hand the moved cells stray owners.
 uint8_t g_coverage[kCellRows][kCellColumns];
-ClipRect g_clip;
+
+constexpr ClipRect DeriveClip(int x1, int y1, int x2, int y2) {
+  // >> 1 floors, also for negative values: (y1 + 1) >> 1 is the ceiling of y1 / 2.
+  return {x1, y1, x2, y2,
+          std::max(x1, 0), std::min(x2, kCellColumns - 1),
+          std::max(y1, 0) * 8, std::min(y2, kCellRows - 1) * 8 + 7,
+          std::max((y1 + 1) >> 1, 0), std::min((y2 - 1) >> 1, kTextRows - 1)};
+}
+
+// (0, 0, 0, 0) at start: cell (0, 0) and no text row.
+ClipRect g_clip = DeriveClip(0, 0, 0, 0);
 
 // The owner-map row of the last 8-pixel band the plane test looked up, and of the last text
 // row the text test looked up.
@@ -56,19 +66,7 @@ bool ColumnInClip(int column) { return column >= g_clip.column_first && column <
 
 }  // namespace
 
-void SetClipRect(int x1, int y1, int x2, int y2) {
-  g_clip.x1 = x1;
-  g_clip.y1 = y1;
-  g_clip.x2 = x2;
-  g_clip.y2 = y2;
-  g_clip.column_first = std::max(x1, 0);
-  g_clip.column_last = std::min(x2, kCellColumns - 1);
-  g_clip.pixel_first = std::max(y1, 0) * 8;
-  g_clip.pixel_last = std::min(y2, kCellRows - 1) * 8 + 7;
-  // >> 1 floors, also for negative values: (y1 + 1) >> 1 is the ceiling of y1 / 2.
-  g_clip.text_first = std::max((y1 + 1) >> 1, 0);
-  g_clip.text_last = std::min((y2 - 1) >> 1, kTextRows - 1);
-}
+void SetClipRect(int x1, int y1, int x2, int y2) { g_clip = DeriveClip(x1, y1, x2, y2); }
 
 const ClipRect& GetClipRect() { return g_clip; }
 

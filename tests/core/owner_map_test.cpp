@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -13,6 +14,21 @@ namespace {
 using Cell = std::pair<int, int>;  // (column, row)
 
 class OwnerMapTest : public ScreenTest {};
+
+// The start state is seen only by a fresh process: the check runs in a re-executed child.
+bool StartStateHoldsZeroAndClipsToCellZero() {
+  for (int y = 0; y < kCellRows; ++y)
+    for (int x = 0; x < kCellColumns; ++x)
+      if (GetCellOwner(x, y) != 0) return false;
+  // Clip (0, 0, 0, 0): pixel rows 0-7 of column 0, and no text row.
+  return PlaneOwnerTest(kOwnerNoTest, 0, 7) && !PlaneOwnerTest(kOwnerNoTest, 0, 8) &&
+         !PlaneOwnerTest(kOwnerNoTest, 1, 0) && !TextOwnerTest(0, 0, 0, TextHalf::kSingle);
+}
+
+TEST(OwnerMapStart, EveryCellHoldsZeroAndTheClipIsCellZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(StartStateHoldsZeroAndClipsToCellZero() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(OwnerMapTest, ClipTextRowsNeedBothCellRowsInside) {
   struct Case {
