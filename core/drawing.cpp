@@ -247,6 +247,7 @@ void FillPatternGrcg(int x1, int y1, int x2, int y2, const CellPattern& pattern)
 }
 
 void FillHalftone(int x1, int y1, int x2, int y2, ColourCode colour) {
+  // A rectangle outside the clip draws nothing, even where its extra column or row reaches in.
   if (ClipColumns(x1, x2).Empty() || ClipPixelRows(y1 * 8, y2 * 8 + 7).Empty()) return;
   const Span cols = ClipColumns(x1 - 1, x2);
   const Span rows = ClipPixelRows(y1 * 8, y2 * 8 + 15);
