@@ -159,6 +159,19 @@ TEST_F(Keyboard, KeysTypedWhileMaskedKeepTheirModifiers) {
   EXPECT_EQ(bios::ShiftState(), 0);  // the state after the last modifier that came in
 }
 
+TEST_F(Keyboard, AModifierAloneComesInAtTheNextUnmask) {
+  SetLine(true);
+  Down(kGrph);  // held: the shell opens the menu bar on it
+  cpu::SafePoint();
+  EXPECT_EQ(bios::ShiftState(), 0);
+  const PolledKey held = PollLikeTheShell();
+  EXPECT_EQ(held.code, 0);
+  EXPECT_EQ(held.shift, bios::kShiftGrph);
+  Up(kGrph);
+  cpu::SafePoint();
+  EXPECT_EQ(PollLikeTheShell().shift, 0);
+}
+
 TEST_F(Keyboard, NoKeyIsLostBeyondTheBiosBuffer) {
   // 20 keys typed while the shell is busy: more than the BIOS buffer holds.
   SetLine(true);
