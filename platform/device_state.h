@@ -27,6 +27,10 @@ struct KeyboardState {
   uint8_t entry_shift[16];
   // Set by an unmask of the keyboard line and by a wait: lets one key in.
   uint8_t admit_credit;
+  // The key held down, which the keyboard repeats, and when it repeats next (scheduler clock).
+  uint8_t held;
+  uint8_t held_scan;
+  int64_t next_repeat_us;
   // The DOS extension's function-key table and mode (INT DCh 0Ch, 0Dh, 0Fh).
   uint8_t function_keys[kFunctionKeyTableSize];
   uint8_t function_key_mode;

@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include <array>
+#include <climits>
 
 #include "platform/host_input.h"
 #include "platform/machine.h"
@@ -172,11 +173,34 @@ const machine::KeyEvent& FifoAt(uint32_t i) { return K().fifo[(K().fifo_head + i
 
 }  // namespace
 
-void QueueHostEvent(uint8_t kind, uint8_t code) {
+void QueueHostEvent(uint8_t kind, uint8_t code, int64_t now_us) {
   auto& k = K();
   if (FifoSize() >= machine::kKeyFifoSize) return;  // a typist 256 events ahead loses the newest
   k.fifo[k.fifo_tail % machine::kKeyFifoSize] = machine::KeyEvent{kind, code};
   ++k.fifo_tail;
+  if (kind == hostinput::kTextByte || ModifierBit(code)) return;
+  if (kind == hostinput::kKeyDown) {
+    k.held = 1;
+    k.held_scan = code;
+    k.next_repeat_us = now_us + kRepeatDelayUs;
+  } else if (k.held_scan == code) {
+    k.held = 0;
+  }
+}
+
+int64_t NextRepeatUs() { return K().held ? K().next_repeat_us : INT64_MAX; }
+
+bool Repeat(int64_t now_us) {
+  auto& k = K();
+  if (!k.held || now_us < k.next_repeat_us) return false;
+  k.next_repeat_us = now_us + kRepeatIntervalUs;
+  // Repeats do not pile up behind a busy program: one waits at a time.
+  for (uint32_t i = 0; i < FifoSize(); ++i)
+    if (FifoAt(i).kind == hostinput::kKeyDown && FifoAt(i).code == k.held_scan) return false;
+  if (FifoSize() >= machine::kKeyFifoSize) return false;
+  k.fifo[k.fifo_tail % machine::kKeyFifoSize] = machine::KeyEvent{hostinput::kKeyDown, k.held_scan};
+  ++k.fifo_tail;
+  return true;
 }
 
 void GrantCredit() {

@@ -3,6 +3,7 @@
 // Typed keys queue in order; each unmask of the keyboard line, and each wait while it is
 // unmasked, lets at most one key into the 16-entry BIOS buffer, with the modifier events typed
 // before it, so that nothing typed while a program is busy is lost or loses its modifiers.
+// CAPS and KANA are locking keys: down while locked. The keyboard repeats a held key itself.
 #pragma once
 #include <cstdint>
 
@@ -49,8 +50,18 @@ inline constexpr uint16_t kShiftByte = 0x053A;
 inline constexpr uint8_t kScanShift = 0x70, kScanCaps = 0x71, kScanKana = 0x72, kScanGrph = 0x73,
                          kScanCtrl = 0x74;
 
-// A host key event (hostinput kKeyDown, kKeyUp or kTextByte) joins the keyboard's queue.
-void QueueHostEvent(uint8_t kind, uint8_t code);
+// The keyboard's own repeat of a held key: after the delay, at the interval.
+inline constexpr int64_t kRepeatDelayUs = 500000;
+inline constexpr int64_t kRepeatIntervalUs = 50000;
+
+// A host key event (hostinput kKeyDown, kKeyUp or kTextByte) joins the keyboard's queue at
+// now_us (the scheduler's clock).
+void QueueHostEvent(uint8_t kind, uint8_t code, int64_t now_us);
+// When the held key repeats next, or INT64_MAX with none held.
+int64_t NextRepeatUs();
+// Queues the repeat of the held key when it is due and the last one has been admitted;
+// answers whether it did.
+bool Repeat(int64_t now_us);
 // A wait lets one key in while the line is unmasked.
 void GrantCredit();
 // Admits the next queued key when the line is unmasked and a credit is there; answers true

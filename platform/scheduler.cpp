@@ -39,7 +39,7 @@ void TakeHostInput() {
     hostinput::Pop();
     ++g_taken;
     if (ev.kind == hostinput::kKeyDown || ev.kind == hostinput::kKeyUp || ev.kind == hostinput::kTextByte) {
-      keyboard::QueueHostEvent(ev.kind, ev.code);
+      keyboard::QueueHostEvent(ev.kind, ev.code, now);
     } else {
       mouse::ApplyHostEvent(ev);
       ++g_interrupts;
@@ -51,6 +51,7 @@ void TakeHostInput() {
 void Poll() {
   if (!machine::IsOpen()) return;
   TakeHostInput();
+  if (keyboard::Repeat(NowUs())) ++g_taken;
   int fired = keyboard::Admit() ? 1 : 0;
   fired += interval_timer::FireIfDue(NowUs()) ? 1 : 0;
   g_interrupts += fired;
@@ -59,11 +60,12 @@ void Poll() {
 
 const bool g_registered = (cpu::AddInterruptSource(&Poll), true);
 
-// The earliest time at which something becomes due: an event or the timer expiry.
+// The earliest time at which something becomes due: an event, a key repeat or the timer expiry.
 int64_t NextDue() {
   int64_t next = kNever;
   const auto& timer = machine::Get().devices.timer;
   if (timer.armed) next = timer.due_us;
+  next = std::min(next, keyboard::NextRepeatUs());
   if (const hostinput::Event* e = hostinput::Peek()) next = std::min(next, Virtual() ? e->due_us : 0);
   return next;
 }

@@ -82,6 +82,43 @@ TEST_F(Scheduler, ScriptEventsArriveAtTheirTimes) {
   EXPECT_EQ(bios::KeyRead(), 0x1D61);
 }
 
+TEST_F(Scheduler, AHeldKeyRepeats) {
+  ASSERT_TRUE(hostinput::Push(hostinput::Event{kStart, hostinput::kKeyDown, 0x1D, 0, 0}));
+  ASSERT_TRUE(hostinput::Push(hostinput::Event{kStart + 560 * kMs, hostinput::kKeyUp, 0x1D, 0, 0}));
+  const int64_t times[] = {0, 500 * kMs, 550 * kMs};  // the delay, then the interval
+  for (int64_t t : times) {
+    cpu::Idle();
+    EXPECT_EQ(clock::NowUs(), kStart + t);
+    EXPECT_EQ(bios::KeyRead(), 0x1D61);
+  }
+  cpu::Idle();  // the release, before the next repeat
+  EXPECT_EQ(clock::NowUs(), kStart + 560 * kMs);
+  EXPECT_EQ(bios::KeyRead(), 0);
+  Arm(100, false);
+  cpu::Idle();  // no more repeats: the timer is next
+  EXPECT_EQ(clock::NowUs(), kStart + 1560 * kMs);
+  EXPECT_EQ(bios::KeyRead(), 0);
+}
+
+TEST_F(Scheduler, RepeatsDoNotPileUpBehindAMaskedLine) {
+  io::Out(0x02, 0x02);
+  ASSERT_TRUE(hostinput::Push(hostinput::Event{kStart, hostinput::kKeyDown, 0x1D, 0, 0}));
+  const auto keys_after_unmasks = [] {
+    int keys = 0;
+    for (int i = 0; i < 3; ++i) {
+      io::Out(0x02, 0x00);
+      cpu::SafePoint();
+      keys += bios::KeyRead() == 0x1D61;
+      io::Out(0x02, 0x02);
+    }
+    return keys;
+  };
+  clock::Wait(2000 * kMs);
+  EXPECT_EQ(keys_after_unmasks(), 1);  // the press waited; its repeats did not queue behind it
+  clock::Wait(50 * kMs);
+  EXPECT_EQ(keys_after_unmasks(), 1);  // repeating goes on at the interval
+}
+
 TEST_F(Scheduler, SettingTheTimeDoesNotMoveTheTimer) {
   Arm(10, false);
   const int64_t later = kStart + 86400 * 1000 * kMs;
