@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "platform/cpu.h"
 #include "platform/machine.h"
+#include "platform/scheduler.h"
 
 namespace pc98::clock {
 namespace {
@@ -20,7 +20,7 @@ int64_t HostLocalUs() {
 
 int64_t NowUs() {
   auto& s = machine::Get();
-  if (s.devices.clock_virtual) return s.header.virtual_now_us;
+  if (s.devices.clock_virtual) return s.header.virtual_now_us + s.devices.virtual_offset_us;
   return HostLocalUs() + s.header.clock_offset_us;
 }
 
@@ -28,42 +28,20 @@ bool IsVirtual() { return machine::Get().devices.clock_virtual != 0; }
 
 void UseVirtualTime(int64_t start_us) {
   auto& s = machine::Get();
-  s.devices.clock_virtual = 1;
-  s.header.virtual_now_us = start_us;
+  sched::SwitchTimeBase(true, start_us);
+  s.devices.virtual_offset_us = 0;
+  s.host_input.horizon_us.store(start_us);
 }
 
-void UseRealTime() { machine::Get().devices.clock_virtual = 0; }
+void UseRealTime() { sched::SwitchTimeBase(false, 0); }
 
+// The scheduler's clock stays as it is, so timers and script events keep their times.
 void SetNow(int64_t now_us) {
   auto& s = machine::Get();
   if (s.devices.clock_virtual)
-    s.header.virtual_now_us = now_us;
+    s.devices.virtual_offset_us = now_us - s.header.virtual_now_us;
   else
     s.header.clock_offset_us = now_us - HostLocalUs();
 }
 
-void Wait(int64_t us) {
-  if (us <= 0) return;
-  auto& s = machine::Get();
-  if (s.devices.clock_virtual) {
-    s.header.virtual_now_us += us;
-  } else {
-    timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
-    nanosleep(&ts, nullptr);
-  }
-  cpu::SafePoint();
-}
-
 }  // namespace pc98::clock
-
-namespace cpu {
-
-// Until the scheduler stands, the waits only run what is due.
-void Idle() {
-  machine::WakeFrontEnd();
-  SafePoint();
-}
-
-void Halt() { Idle(); }
-
-}  // namespace cpu

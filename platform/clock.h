@@ -9,9 +9,10 @@ namespace pc98::clock {
 
 // Machine time in microseconds since 1970-01-01 00:00 local time (no time zone).
 int64_t NowUs();
-// Waits us microseconds of machine time; interrupt work that comes due meanwhile runs.
+// Waits us microseconds of machine time; interrupt work that comes due meanwhile runs. In
+// virtual time the clock stops at the driver's horizon until the driver moves it.
 void Wait(int64_t us);
-// Chooses virtual time starting at start_us, or real time.
+// Chooses virtual time starting at start_us (also the horizon's start), or real time.
 void UseVirtualTime(int64_t start_us);
 void UseRealTime();
 bool IsVirtual();

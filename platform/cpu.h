@@ -31,6 +31,7 @@ using InterruptSource = void (*)();
 void AddInterruptSource(InterruptSource poll);
 
 // The waits: until the next input, timer expiry or script event, then run what is due.
+// With interrupts disabled nothing can be delivered, so they return at once.
 void Idle();   // returns when something was delivered or became due
 void Halt();   // HLT: returns after one interrupt
 

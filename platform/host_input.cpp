@@ -56,7 +56,7 @@ bool WaitUntilIdle(int timeout_ms) {
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    if (q.idle.load() && q.head.load() == q.tail.load()) return true;
+    if (q.attached.load() == 0 || (q.idle.load() && q.head.load() == q.tail.load())) return true;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const int64_t spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
@@ -82,12 +82,13 @@ void Pop() {
   q.head.store(q.head.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-void WaitForInput(int64_t timeout_us) {
+uint32_t WakeSeq() { return Q().wake_seq.load(); }
+
+void WaitForInput(uint32_t seen, int64_t timeout_us) {
   Queue& q = Q();
-  const uint32_t seen = q.wake_seq.load();
   q.program_waiting.fetch_add(1);
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (q.head.load() == q.tail.load()) FutexWait(q.wake_seq, seen, timeout_us);
+  if (q.wake_seq.load() == seen) FutexWait(q.wake_seq, seen, timeout_us);
   q.program_waiting.fetch_sub(1);
 }
 
@@ -98,6 +99,17 @@ void SetIdle(bool idle) {
   if (idle && q.driver_waiting.load()) FutexWake(q.idle);
 }
 
-void SetAttached(bool attached) { Q().attached.store(attached ? 1 : 0); }
+void AttachProgram() {
+  Queue& q = Q();
+  q.idle.store(0);
+  q.attached.fetch_add(1);
+}
+
+// Wakes a driver that waits for idleness: with nothing attached it waits no more.
+void DetachProgram() {
+  Queue& q = Q();
+  if (q.attached.load() > 0) q.attached.fetch_sub(1);
+  SetIdle(true);
+}
 
 }  // namespace hostinput

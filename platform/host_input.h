@@ -5,11 +5,17 @@
 // Real time (window front end): events enter with due 0 and are taken as soon as the program
 // reaches a safe point or a wait.
 // Virtual time (headless driver): every event carries the machine time at which it is due; the
-// driver also moves the horizon, the machine time up to which the clock may run. The program's
+// driver also moves the horizon, the machine time up to which the clock may run (it starts at
+// the time that clock::UseVirtualTime gives). Due times and the horizon are on the run's
+// virtual clock, which clock::NowUs() answers until the program sets the DOS time. The program's
 // waits move the clock to the earliest due item (timer expiry or event) that lies within the
 // horizon; when nothing is due within it, the program is idle: it raises the idle flag and
 // sleeps until the driver adds events or moves the horizon. The driver takes a screenshot when
 // the program is idle and every event up to the horizon has been taken.
+//
+// A program counts as attached from AttachProgram to DetachProgram (the command interpreter
+// brackets each program run with them); with none attached nothing takes events, so a
+// screenshot needs no wait.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -44,13 +50,14 @@ struct Queue {
   std::atomic<uint32_t> idle;        // virtual time: the program waits with nothing due; a futex word
   std::atomic<uint32_t> program_waiting;
   std::atomic<uint32_t> driver_waiting;
-  std::atomic<uint32_t> attached;    // a program runs that takes events and raises the idle flag
+  std::atomic<uint32_t> attached;    // program runs attached now
 };
 
 // Front end side. Push answers false when the queue is full (the event is dropped).
 bool Push(const Event& e);
 void MoveHorizon(int64_t horizon_us);
-// Blocks until the program is idle and has taken every event, or timeout_ms passed.
+// Blocks until no program is attached, or the program is idle and has taken every event, or
+// timeout_ms passed.
 bool WaitUntilIdle(int timeout_ms);
 // Whether a program is attached; with none, nothing will take events or become idle.
 bool ProgramAttached();
@@ -58,10 +65,13 @@ bool ProgramAttached();
 // Program side.
 const Event* Peek();  // the oldest event not taken, or null
 void Pop();
-// Sleeps until an event arrives, the horizon moves, or timeout_us passed (-1: no limit).
-void WaitForInput(int64_t timeout_us);
+// Read before looking at the queue and the horizon; WaitForInput then misses nothing.
+uint32_t WakeSeq();
+// Sleeps until an event was pushed or the horizon moved since seen, or timeout_us passed
+// (-1: no limit).
+void WaitForInput(uint32_t seen, int64_t timeout_us);
 void SetIdle(bool idle);
-// Marks the program as attached while it runs (and as gone when it ends).
-void SetAttached(bool attached);
+void AttachProgram();
+void DetachProgram();
 
 }  // namespace hostinput

@@ -186,6 +186,7 @@ void InitialiseImage(State& s) {
     s.memory[0xA2000 + off] = 0xE1;
   }
   for (int n = 0; n < 8; ++n) s.memory[kMemorySwitchBase + 4 * n] = b.memory_switch[n];
+  InitialiseDevices(s);
   s.display.graphics_on = 1;
   s.display.text_on = 1;
   s.display.cursor_on = 1;

@@ -1,5 +1,7 @@
 #include "platform/frontend/sdl_window.h"
 
+#include "platform/frontend/beeper_audio.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -266,6 +268,7 @@ bool Run(const Options& options, std::string* error) {
     return false;
   }
   clock::UseRealTime();
+  frontend::StartBeeperAudio();  // no audio device: the machine runs silent
   SDL_StartTextInput();
   Input in;
   in.scale = options.scale;
@@ -299,6 +302,7 @@ bool Run(const Options& options, std::string* error) {
   machine::BumpGeneration();
   machine::WakeFrontEnd();
   watch.join();
+  frontend::StopBeeperAudio();
   Close(w);
   SDL_Quit();
   return true;

@@ -6,6 +6,7 @@
 #include "core/owner_map.h"
 #include "platform/clock.h"
 #include "platform/compose.h"
+#include "platform/host_input.h"
 #include "platform/machine.h"
 #include "platform/mem.h"
 
@@ -19,6 +20,7 @@ class ScreenTest : public ::testing::Test {
   void SetUp() override {
     machine::CreateAnonymous(machine::DefaultProfile());
     clock::UseVirtualTime(0);
+    hostinput::MoveHorizon(INT64_MAX);  // no script: drawing times pass freely
     SetCellOwner(0, 0, 0, kCellColumns - 1, kCellRows - 1);
     SaveOwnerMap();
     BuildCoverageMap(0, nullptr);

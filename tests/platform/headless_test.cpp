@@ -86,22 +86,23 @@ struct FakeProgram {
   std::atomic<int> taken{0};
   std::thread thread;
   FakeProgram() {
-    hostinput::SetAttached(true);
+    hostinput::AttachProgram();
     thread = std::thread([this] {
       while (!stop) {
+        const uint32_t seen = hostinput::WakeSeq();
         while (hostinput::Peek()) {
           hostinput::Pop();
           ++taken;
         }
         hostinput::SetIdle(true);
-        hostinput::WaitForInput(10000);
+        hostinput::WaitForInput(seen, 10000);
       }
     });
   }
   ~FakeProgram() {
     stop = true;
     thread.join();
-    hostinput::SetAttached(false);
+    hostinput::DetachProgram();
   }
 };
 
@@ -259,12 +260,13 @@ TEST_F(Headless, BadLineIsReportedWithItsNumberAndNothingPlays) {
       {"screenshot", "line 1: usage: screenshot FILE"},
       {"key A\nwait 10\nscreenshot a.png b.png", "line 3: usage: screenshot FILE"},
   };
+  const int64_t horizon = machine::Get().host_input.horizon_us.load();
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(headless::RunScript(c.script, &error)) << c.script;
     EXPECT_EQ(error, c.error) << c.script;
     EXPECT_EQ(hostinput::Peek(), nullptr) << c.script;
-    EXPECT_EQ(machine::Get().host_input.horizon_us.load(), 0) << c.script;
+    EXPECT_EQ(machine::Get().host_input.horizon_us.load(), horizon) << c.script;
   }
 }
 
@@ -290,7 +292,7 @@ TEST_F(Headless, ScreenshotWaitsForTheProgramToTakeItsInput) {
 }
 
 TEST_F(Headless, ProgramThatNeverIdlesFailsTheScreenshot) {
-  hostinput::SetAttached(true);
+  hostinput::AttachProgram();
   std::string error;
   EXPECT_FALSE(headless::RunScript("wait 5\nscreenshot " + dir_ + "/never.png", &error, 50));
   EXPECT_EQ(error, "line 2: the program did not become idle within 50 ms");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/host_input.h"
 #include "platform/ivt.h"
 #include "platform/machine.h"
 #include "platform/mem.h"
@@ -156,6 +157,7 @@ TEST(Machine, ProfileReachesTheImage) {
 TEST(Machine, VirtualClockMovesOnlyByWaits) {
   machine::CreateAnonymous(machine::DefaultProfile());
   clock::UseVirtualTime(1'000'000);
+  hostinput::MoveHorizon(10'000'000);  // a script lets the clock run that far
   EXPECT_EQ(clock::NowUs(), 1'000'000);
   EXPECT_EQ(clock::NowUs(), 1'000'000);
   clock::Wait(2500);
