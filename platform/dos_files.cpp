@@ -250,7 +250,7 @@ void ResetHandles() {
 
 Error Create(std::string_view path, uint8_t attributes, uint16_t* handle) {
   Resolved r;
-  if (Error e = Resolve(path, kCreateName, &r)) return e;
+  if (Error e = Resolve(path, kCreateName | kForWriting, &r)) return e;
   if (!r.named) return Report(kPathNotFound);
   if (attributes & (kVolume | kDirectory)) return Report(kAccessDenied);
   const int slot = FreeSlot();
@@ -270,7 +270,8 @@ Error Create(std::string_view path, uint8_t attributes, uint16_t* handle) {
   StampNow(fd, nullptr);
   const std::string name = host.substr(r.dir_host.size() + 1);
   StoreBits(r.dir_host, name, false, static_cast<uint8_t>(attributes | kArchive));
-  if (attributes & kReadOnly) fchmod(fd, 0444);
+  struct stat st {};
+  if ((attributes & kReadOnly) && fstat(fd, &st) == 0) fchmod(fd, st.st_mode & 07555);
   return InstallHandle(slot, fd, kOpenReadWrite, handle);
 }
 
@@ -361,7 +362,7 @@ Error Seek(uint16_t handle, uint8_t origin, int32_t offset, uint32_t* position) 
 
 Error Delete(std::string_view path) {
   Resolved r;
-  if (Error e = Resolve(path, 0, &r)) return e;
+  if (Error e = Resolve(path, kForWriting, &r)) return e;
   if (!r.named) return Report(kPathNotFound);
   if (!r.entry) return Report(kFileNotFound);
   const std::string host = r.HostPath();
@@ -386,7 +387,7 @@ Error GetAttributes(std::string_view path, uint8_t* attributes) {
 Error SetAttributes(std::string_view path, uint8_t attributes) {
   if (attributes & ~(kReadOnly | kHidden | kSystem | kArchive)) return Report(kAccessDenied);
   Resolved r;
-  if (Error e = Resolve(path, 0, &r)) return e;
+  if (Error e = Resolve(path, kForWriting, &r)) return e;
   if (!r.named) return Report(kPathNotFound);
   if (!r.entry) return Report(kFileNotFound);
   const std::string host = r.HostPath();
@@ -400,8 +401,8 @@ Error SetAttributes(std::string_view path, uint8_t attributes) {
 
 Error Rename(std::string_view from, std::string_view to) {
   Resolved a, b;
-  if (Error e = Resolve(from, 0, &a)) return e;
-  if (Error e = Resolve(to, kCreateName, &b)) return e;
+  if (Error e = Resolve(from, kForWriting, &a)) return e;
+  if (Error e = Resolve(to, kCreateName | kForWriting, &b)) return e;
   if (a.drive != b.drive) return Report(kNotSameDevice);
   if (!a.named || !b.named) return Report(kPathNotFound);
   if (!a.entry) return Report(kFileNotFound);
@@ -448,7 +449,7 @@ Error SetFileTime(uint16_t handle, uint16_t time, uint16_t date) {
 
 Error MakeDir(std::string_view path) {
   Resolved r;
-  if (Error e = Resolve(path, kCreateName, &r)) return e;
+  if (Error e = Resolve(path, kCreateName | kForWriting, &r)) return e;
   if (!r.named) return Report(kPathNotFound);
   if (r.entry) return Report(kAccessDenied);
   if (r.DosDir().size() + 1 + FcbToText(r.name).size() > 63) return Report(kPathNotFound);
@@ -464,7 +465,7 @@ Error MakeDir(std::string_view path) {
 
 Error RemoveDir(std::string_view path) {
   Resolved r;
-  if (Error e = Resolve(path, 0, &r)) return e;
+  if (Error e = Resolve(path, kForWriting, &r)) return e;
   if (!r.named) return Report(r.dirs.empty() ? kAccessDenied : kPathNotFound);
   if (!r.entry || !r.entry->directory) return Report(kPathNotFound);
   const std::string host = r.HostPath();

@@ -75,6 +75,7 @@ void Forget(const std::string& dir);
 enum ResolveFlags : unsigned {
   kWildcards = 1,       // the last component may hold '?' and '*'
   kCreateName = 2,      // an invalid last component is a missing path (3), not a missing file (2)
+  kForWriting = 4,      // the call would write to the drive
 };
 
 // A DOS path taken apart and looked up on the host.

@@ -355,23 +355,25 @@ Error Resolve(std::string_view path, unsigned flags, Resolved* out) {
     drive = static_cast<uint8_t>(letter - 'A');
     path.remove_prefix(2);
   }
-  if (Error e = CheckDrive(drive, false)) return e;
+  if (Error e = CheckDrive(drive, flags & kForWriting)) return e;
   out->drive = drive;
 
   // The components as written, the current directory first for a relative path.
   std::vector<std::string_view> parts;
   auto split = [&parts](std::string_view s) {
-    size_t start = 0;
-    for (size_t i = 0; i <= s.size(); ++i) {
-      if (i < s.size() && IsLead(static_cast<uint8_t>(s[i]))) {
-        ++i;
+    size_t start = 0, i = 0;
+    while (i < s.size()) {
+      if (IsLead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) {
+        i += 2;  // a double-byte character, whatever its second byte
         continue;
       }
-      if (i == s.size() || s[i] == '\\' || s[i] == '/') {
+      if (s[i] == '\\' || s[i] == '/') {
         parts.push_back(s.substr(start, i - start));
         start = i + 1;
       }
+      ++i;
     }
+    parts.push_back(s.substr(start));
   };
   const bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
   std::vector<std::string_view> base;
