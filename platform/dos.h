@@ -88,7 +88,9 @@ inline constexpr uint16_t kDaUaTable26Ptr = 0x2820;
 
 // A program run begins: fresh handles 0-4 on the console, the transfer address in the PSP,
 // the memory arena less the program's load size, a copy of the master environment, and
-// vectors 22h-24h kept to be put back at the end. Calls before it start the program too.
+// vectors 22h-24h kept to be put back at the end. Each program calls it once it has attached
+// to its machine; the memory and environment calls take the program's start themselves when
+// it was not called.
 void StartProgram();
 
 // INT 21h 4Ch: ends the program with return code code (vectors 22h-24h put back).

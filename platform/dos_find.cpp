@@ -33,8 +33,10 @@ std::array<Search, kSearches> g_searches;
 uint32_t g_serial = 0;
 size_t g_next_slot = 0;
 
-uint8_t* g_dta = nullptr;
-size_t g_dta_size = 0;
+// The transfer address starts in the program's PSP, at its 128 bytes from 80h.
+uint8_t g_psp_dta[128];
+uint8_t* g_dta = g_psp_dta;
+size_t g_dta_size = sizeof g_psp_dta;
 
 // Where the reserved bytes of the find data area keep the search.
 constexpr size_t kResSlot = 13, kResSerial = 15, kResNext = 19;
@@ -122,6 +124,8 @@ FcbName FcbField(const uint8_t* p) {
 void ResetFinds() {
   for (Search& s : g_searches) s = Search{};
   g_next_slot = 0;
+  g_dta = g_psp_dta;
+  g_dta_size = sizeof g_psp_dta;
 }
 
 }  // namespace internal
@@ -130,12 +134,12 @@ using namespace internal;
 
 void SetDta(uint8_t* area, size_t size) {
   g_dta = area;
-  g_dta_size = size;
+  g_dta_size = area ? size : 0;
   Report(kOk);
 }
 
 Error FindFirst(std::string_view pattern, uint8_t attributes) {
-  if (!g_dta || g_dta_size < kFindDataSize) return Report(kInvalidData);
+  if (g_dta_size < kFindDataSize) return Report(kInvalidData);
   Resolved r;
   if (Error e = Resolve(pattern, kWildcards, &r)) return e;
   if (!r.named) return Report(kNoMoreFiles);
@@ -158,7 +162,7 @@ Error FindFirst(std::string_view pattern, uint8_t attributes) {
 }
 
 Error FindNext() {
-  if (!g_dta || g_dta_size < kFindDataSize) return Report(kInvalidData);
+  if (g_dta_size < kFindDataSize) return Report(kInvalidData);
   uint8_t* d = g_dta;
   const size_t slot = Get16(d + kResSlot);
   const uint32_t serial = Get32(d + kResSerial);
@@ -253,7 +257,7 @@ uint8_t FcbFindFirst(const uint8_t* fcb, size_t size) {
     return 0xFF;
   }
   const size_t out_size = base + 1 + kDirEntryBytes;
-  if (!g_dta || g_dta_size < out_size) {
+  if (g_dta_size < out_size) {
     Report(kInvalidData);
     return 0xFF;
   }

@@ -98,7 +98,6 @@ uint16_t Paragraphs(uint32_t bytes) { return static_cast<uint16_t>((bytes + 15) 
 // --- The program's own part -------------------------------------------------------------
 
 bool g_started = false;
-uint8_t g_default_dta[128];
 ivt::FarPtr g_kept_vectors[3];
 std::string g_environment;     // the program's copy: "NAME=value\0...\0"
 bool g_environment_taken = false;
@@ -267,7 +266,6 @@ void StartProgram() {
   g_started = true;
   ResetHandles();
   ResetFinds();
-  SetDta(g_default_dta, sizeof g_default_dta);
   for (int i = 0; i < 3; ++i) g_kept_vectors[i] = ivt::GetVector(static_cast<uint8_t>(0x22 + i));
   const machine::DosState& ds = machine::Get().dos;
   size_t n = 0;
