@@ -1,5 +1,6 @@
 #include "platform/crt.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>

@@ -1,12 +1,9 @@
 // Finds: the transfer address, find first and next over a snapshot taken at find first, and
 // the file-control-block calls (parse file name, find first, rename).
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/dos_internal.h"
