@@ -43,10 +43,30 @@ std::string TablePath(const std::string& dir) {
   return std::string(ds.machine_dir, strnlen(ds.machine_dir, sizeof ds.machine_dir)) + name;
 }
 
-std::map<std::string, uint8_t> LoadTable(const std::string& dir) {
-  std::map<std::string, uint8_t> table;
-  FILE* f = std::fopen(TablePath(dir).c_str(), "r");
-  if (!f) return table;
+using Table = std::map<std::string, uint8_t>;
+
+// The last table read, kept while its file stays the same: a listing asks once per entry.
+struct CachedTable {
+  std::string path;
+  bool present = false;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  Table table;
+};
+CachedTable g_table;
+
+const Table& LoadTable(const std::string& dir) {
+  const std::string path = TablePath(dir);
+  struct stat st {};
+  const bool present = stat(path.c_str(), &st) == 0;
+  if (g_table.path == path && g_table.present == present &&
+      (!present || (g_table.ino == st.st_ino && g_table.size == st.st_size &&
+                    g_table.mtime.tv_sec == st.st_mtim.tv_sec && g_table.mtime.tv_nsec == st.st_mtim.tv_nsec)))
+    return g_table.table;
+  g_table = CachedTable{path, present, st.st_ino, st.st_size, st.st_mtim, {}};
+  FILE* f = present ? std::fopen(path.c_str(), "r") : nullptr;
+  if (!f) return g_table.table;
   char line[1024];
   while (std::fgets(line, sizeof line, f)) {
     unsigned bits = 0;
@@ -54,13 +74,13 @@ std::map<std::string, uint8_t> LoadTable(const std::string& dir) {
     if (std::sscanf(line, "%2X %n", &bits, &at) < 1 || at == 0) continue;
     std::string name = line + at;
     if (!name.empty() && name.back() == '\n') name.pop_back();
-    table[name] = static_cast<uint8_t>(bits & kKeptBits);
+    g_table.table[name] = static_cast<uint8_t>(bits & kKeptBits);
   }
   std::fclose(f);
-  return table;
+  return g_table.table;
 }
 
-bool SaveTable(const std::string& dir, const std::map<std::string, uint8_t>& table) {
+bool SaveTable(const std::string& dir, const Table& table) {
   const machine::DosState& ds = machine::Get().dos;
   if (!ds.machine_dir[0]) return false;
   const std::string path = TablePath(dir);
@@ -71,6 +91,7 @@ bool SaveTable(const std::string& dir, const std::map<std::string, uint8_t>& tab
   bool ok = true;
   for (const auto& [name, bits] : table) ok = ok && std::fprintf(f, "%02X %s\n", bits, name.c_str()) > 0;
   ok = std::fclose(f) == 0 && ok;
+  g_table = CachedTable{};
   return ok && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
@@ -85,7 +106,7 @@ uint8_t StoredBits(const std::string& dir, const std::string& name, bool directo
     if (n == 1) return b & kKeptBits;
     if (!Refused(errno)) return DefaultBits(directory);
   }
-  const auto table = LoadTable(dir);
+  const Table& table = LoadTable(dir);
   auto it = table.find(name);
   return it == table.end() ? DefaultBits(directory) : it->second;
 }
@@ -100,7 +121,8 @@ bool StoreBits(const std::string& dir, const std::string& name, bool directory, 
     if (r == 0 || (plain && errno == ENODATA)) return true;
     if (!Refused(errno)) return false;
   }
-  auto table = LoadTable(dir);
+  if (name.find('\n') != std::string::npos) return false;  // a line of the table holds one name
+  Table table = LoadTable(dir);
   if (plain)
     table.erase(name);
   else
@@ -110,19 +132,19 @@ bool StoreBits(const std::string& dir, const std::string& name, bool directory, 
 
 void MoveBits(const std::string& from_dir, const std::string& from, const std::string& to_dir,
               const std::string& to) {
-  auto table = LoadTable(from_dir);
+  Table table = LoadTable(from_dir);
   auto it = table.find(from);
   if (it == table.end()) return;  // extended attributes travel with the entry itself
   const uint8_t bits = it->second;
   table.erase(it);
   SaveTable(from_dir, table);
-  auto target = LoadTable(to_dir);
+  Table target = LoadTable(to_dir);
   target[to] = bits;
   SaveTable(to_dir, target);
 }
 
 void DropBits(const std::string& dir, const std::string& name) {
-  auto table = LoadTable(dir);
+  Table table = LoadTable(dir);
   if (table.erase(name)) SaveTable(dir, table);
 }
 
