@@ -49,8 +49,8 @@ inline constexpr uint8_t kOpenRead = 0, kOpenWrite = 1, kOpenReadWrite = 2;
 // Origins of 42h.
 inline constexpr uint8_t kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2;
 
-// The find-first data area that 4Eh and 4Fh fill at the transfer address.
-inline constexpr size_t kFindReserved = 0x00;  // 21 bytes that carry the search on
+// The find-first data area that 4Eh and 4Fh fill at the transfer address; its first 21
+// bytes carry the search on.
 inline constexpr size_t kFindAttr = 0x15;
 inline constexpr size_t kFindTime = 0x16;
 inline constexpr size_t kFindDate = 0x18;
@@ -153,8 +153,9 @@ Error FindNext();                                      // INT 21h 4Fh
 // INT 21h 29h: parses a file name from text into a normal FCB; answers AL (0, 1 with
 // wildcards, FFh for an invalid drive) and how many bytes of text it took.
 uint8_t ParseFileName(std::string_view text, uint8_t options, uint8_t (&fcb)[kFcbSize], size_t* used);
-// INT 21h 11h: FCB find first; fcb is a normal FCB or, with FFh first, an extended one
-// (size says which). The entry found goes to the transfer address. Answers AL: 0 or FFh.
+// INT 21h 11h: FCB find first in the current directory of the FCB's drive; fcb is a normal
+// FCB or, with FFh first, an extended one, size bytes long. The entry found goes to the
+// transfer address, in the same form. Answers AL: 0 or FFh.
 uint8_t FcbFindFirst(const uint8_t* fcb, size_t size);
 // INT 21h 17h: FCB rename of every match of the old name to the new name ('?' keeps the
 // old character). Answers AL: 0 or FFh.
