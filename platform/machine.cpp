@@ -13,6 +13,7 @@
 #include <ctime>
 #include <new>
 
+#include "platform/dos.h"
 #include "platform/ivt.h"
 #include "platform/mem.h"
 
@@ -201,6 +202,7 @@ void InitialiseImage(State& s) {
   for (int c = 0; c < 3; ++c) s.display.palette[8][c] = 4;
   const uint8_t digital[4] = {0x37, 0x26, 0x15, 0x04};
   std::memcpy(s.display.digital_palette, digital, sizeof digital);
+  dos::InitialiseImage(s);
 }
 
 }  // namespace machine

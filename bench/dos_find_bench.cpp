@@ -1,0 +1,55 @@
+// Listing and looking up names in a folder of a thousand files, as a folder window does.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/machine_dir.h"
+
+namespace {
+
+void ThousandFiles() {
+  static bool made = false;
+  if (made) return;
+  made = true;
+  char base[] = "/tmp/dos-bench-XXXXXX";
+  if (!mkdtemp(base)) std::abort();
+  machine::CreateAnonymous(machine::DefaultProfile());
+  machine_dir::Config c = machine_dir::Default(base);
+  mkdir(c.drives[0].host_dir.c_str(), 0777);
+  mkdir((c.drives[0].host_dir + "/big").c_str(), 0777);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = c.drives[0].host_dir + "/big/file" + std::to_string(i) + ".dat";
+    if (FILE* f = std::fopen(name.c_str(), "w")) std::fclose(f);
+  }
+  machine_dir::ApplyDrives(c);
+  dos::StartProgram();
+}
+
+void BM_ListAThousandFiles(benchmark::State& state) {
+  ThousandFiles();
+  uint8_t dta[dos::kFindDataSize];
+  dos::SetDta(dta, sizeof dta);
+  for (auto _ : state) {
+    int n = 0;
+    for (dos::Error e = dos::FindFirst("A:\\BIG\\*.*", 0x37); e == dos::kOk; e = dos::FindNext()) ++n;
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_ListAThousandFiles);
+
+void BM_OpenInAThousandFiles(benchmark::State& state) {
+  ThousandFiles();
+  for (auto _ : state) {
+    uint16_t h = 0;
+    if (dos::Open("A:\\BIG\\FILE500.DAT", dos::kOpenRead, &h) == dos::kOk) dos::Close(h);
+  }
+}
+BENCHMARK(BM_OpenInAThousandFiles);
+
+}  // namespace

@@ -1,0 +1,132 @@
+// What the DOS sources share: the extended error, drives, names and the host side of entries.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace dos::internal {
+
+// --- Errors ---------------------------------------------------------------------------------
+
+// Records code as the extended error and answers it.
+Error Report(Error code);
+
+// --- Drives ---------------------------------------------------------------------------------
+
+// Checks that drive (0 = A:) exists and that its medium is ready; a drive that is not ready
+// goes to the critical-error handler, whose answer decides (abort ends the program).
+// write tells the handler whether the call would write.
+Error CheckDrive(uint8_t drive, bool write);
+// Whether drive (0 = A:) is a drive of this machine, ready or not; no disk is touched.
+bool DriveExists(uint8_t drive);
+// The real host directory behind a drive that CheckDrive accepted.
+const std::string& DriveRoot(uint8_t drive);
+
+// --- Shift-JIS and 8.3 names ----------------------------------------------------------------
+
+inline bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// An 8.3 name in FCB form: eight and three bytes, blank-padded, upper case.
+using FcbName = std::array<char, 11>;
+
+// The FCB form of one path component, truncated to 8.3 as DOS does; false when it is not a
+// valid name ('?' and '*' only with wildcards). "." and ".." are not names here.
+bool ToFcbName(std::string_view component, bool wildcards, FcbName* out, bool* has_wildcards);
+// "NAME.EXT" of an FCB name.
+std::string FcbToText(const FcbName& name);
+// Whether name matches pattern ('?' matches any byte, blanks included).
+bool FcbMatch(const FcbName& pattern, const FcbName& name);
+inline bool FcbIsDot(const FcbName& n) { return n[0] == '.'; }
+
+// CP932 <-> UTF-8. Utf8ToSjis skips what does not convert and says whether all did.
+bool SjisToUtf8(std::string_view in, std::string* out);
+bool Utf8ToSjis(std::string_view in, std::string* out);
+
+// --- Directories on the host ----------------------------------------------------------------
+
+struct Entry {
+  std::string host;   // the host name
+  FcbName name;       // its DOS name, or its alias
+  bool directory;
+};
+
+// One directory as DOS sees it: entries in a stable order, with their DOS names.
+struct Listing {
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, size_t> by_name;  // key: the 11 bytes of the FCB name
+  const Entry* Find(const FcbName& n) const;
+};
+
+// The listing of host directory dir on the drive whose real root is root; symbolic links that
+// leave root are left out. Cached while the directory stays unchanged.
+std::shared_ptr<const Listing> ListDirectory(const std::string& root, const std::string& dir);
+// Drops a cached listing after this process changed the directory.
+void Forget(const std::string& dir);
+
+// --- Paths ----------------------------------------------------------------------------------
+
+enum ResolveFlags : unsigned {
+  kWildcards = 1,       // the last component may hold '?' and '*'
+  kCreateName = 2,      // an invalid last component is a missing path (3), not a missing file (2)
+  kForWriting = 4,      // the call would write to the drive
+};
+
+// A DOS path taken apart and looked up on the host.
+struct Resolved {
+  uint8_t drive = 0;
+  std::vector<FcbName> dirs;   // canonical directory components below the root
+  bool named = false;          // the path ends with a name (not the root, '.', '..' or '\')
+  FcbName name{};              // that name
+  bool wildcards = false;
+  std::string dir_host;        // host directory holding the name (the directory itself if !named)
+  const Entry* entry = nullptr;  // the existing entry of the name, or null
+  std::shared_ptr<const Listing> listing;  // keeps entry alive
+  std::string HostPath() const;  // host path of the entry (or of the directory if !named)
+  std::string NewHostName() const;  // host name for creating name; empty when it does not convert
+  std::string DosDir() const;    // "\DIR\SUB" of dirs
+};
+
+Error Resolve(std::string_view path, unsigned flags, Resolved* out);
+
+// --- Entries on the host --------------------------------------------------------------------
+
+struct FileInfo {
+  uint8_t attributes;
+  uint16_t time, date;
+  uint32_t size;
+};
+// DOS attributes, time and size of a host entry; false when it cannot be read.
+bool Inspect(const std::string& dir, const Entry& e, FileInfo* info);
+
+// Hidden, system and archive kept beside a host entry; an entry with nothing kept has the
+// archive bit when it is a file.
+uint8_t StoredBits(const std::string& dir, const std::string& name, bool directory);
+bool StoreBits(const std::string& dir, const std::string& name, bool directory, uint8_t bits);
+void MoveBits(const std::string& from_dir, const std::string& from, const std::string& to_dir,
+              const std::string& to);
+void DropBits(const std::string& dir, const std::string& name);
+// Where extended attributes are refused (and in tests), the per-directory tables are used.
+void UseAttributeTables(bool always);
+
+// Host modification time (seconds) <-> machine time, both local.
+int64_t HostToMachineSeconds(int64_t host_seconds);
+int64_t MachineToHostSeconds(int64_t machine_seconds);
+
+// --- Calendar -------------------------------------------------------------------------------
+
+int64_t DaysFromCivil(int year, int month, int day);
+void CivilFromDays(int64_t days, int* year, int* month, int* day);
+
+// --- Per-program parts, reset at the program's start ----------------------------------------
+
+void ResetHandles();
+void ResetFinds();
+
+}  // namespace dos::internal
