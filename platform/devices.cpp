@@ -1,7 +1,6 @@
 #include "platform/devices.h"
 
 #include "platform/beeper.h"
-#include "platform/ems.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/reset.h"
@@ -20,7 +19,6 @@ namespace machine {
 
 void InitialiseDevices(State& s) {
   keyboard::InitialiseImage(s);
-  ems::InitialiseImage(s);
 }
 
 }  // namespace machine

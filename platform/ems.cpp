@@ -38,22 +38,3 @@ uint8_t EmsGetPageCounts(uint16_t* free_pages, uint16_t* total) {
 
 }  // namespace bios
 
-namespace ems {
-
-// A character-device header: next FFFF:FFFF, attributes, strategy and interrupt entries, the
-// name at 0Ah; the interrupt entry follows it at 12h.
-void InitialiseImage(machine::State& s) {
-  const auto& e = s.profile.ems;
-  if (!e.present) return;
-  uint8_t* h = s.memory + (uint32_t{e.driver_seg} << 4);
-  const uint8_t header[18] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xC0, 0x12, 0x00, 0x12, 0x00,
-                              'E', 'M', 'M', 'X', 'X', 'X', 'X', '0'};
-  std::memcpy(h, header, sizeof header);
-  uint8_t* v = s.memory + 0x67 * 4;
-  v[0] = 0x12;
-  v[1] = 0x00;
-  v[2] = e.driver_seg & 0xFF;
-  v[3] = e.driver_seg >> 8;
-}
-
-}  // namespace ems

@@ -1,12 +1,8 @@
 // The expanded-memory driver (INT 67h), as the machine profile configures it. With EMS,
-// vector 67h points into a segment whose offset 0Ah holds the device name "EMMXXXX0";
+// DOS chains its device header ("EMMXXXX0" at offset 0Ah) and points vector 67h at it;
 // without, the functions answer kEmsNotPresent.
 #pragma once
 #include <cstdint>
-
-namespace machine {
-struct State;
-}
 
 namespace bios {
 
@@ -18,10 +14,3 @@ uint8_t EmsGetVersion(uint8_t* version);                        // INT 67h 46h: 
 uint8_t EmsGetPageCounts(uint16_t* free_pages, uint16_t* total);  // INT 67h 42h: AH, BX free, DX total
 
 }  // namespace bios
-
-namespace ems {
-
-// Inside the platform: the driver's header and vector 67h in a new machine's image.
-void InitialiseImage(machine::State& s);
-
-}  // namespace ems

@@ -45,7 +45,6 @@ struct EmsProfile {
   uint16_t page_frame = 0xC000;
   uint16_t total_pages = 0;
   uint16_t free_pages = 0;
-  uint16_t driver_seg = 0x0400;   // where the driver's device header lies in conventional memory
 };
 
 // One block or character device driver behind the NUL device in the chain.
