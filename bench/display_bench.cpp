@@ -21,13 +21,14 @@ void BM_FullScreenFillThroughTheCharger(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenFillThroughTheCharger);
 
+// One composition of busy planes; with text, every other text row full, as a folder list is.
 void BM_ComposeScreen(benchmark::State& state) {
+  const bool text = state.range(0) != 0;
   machine::CreateAnonymous(machine::DefaultProfile());
   io::Out(0x6A, 1);
   for (uint16_t off = 0; off < 32000; ++off)
     for (int k = 0; k < 4; ++k) mem::Write8(mem::kPlaneSeg[k], off, static_cast<uint8_t>(off * (k + 3)));
-  // A screen's worth of text: every other row filled, as a folder list would be.
-  for (int cell = 0; cell < 80 * 25; cell += (cell / 80) % 2 ? 1 : 80) {
+  for (int cell = 0; text && cell < 80 * 25; cell += (cell / 80) % 2 ? 1 : 80) {
     mem::Write16(mem::kTextSeg, static_cast<uint16_t>(cell * 2), static_cast<uint16_t>('A' + cell % 26));
     mem::Write8(mem::kAttrSeg, static_cast<uint16_t>(cell * 2), 0xE1);
   }
@@ -38,23 +39,6 @@ void BM_ComposeScreen(benchmark::State& state) {
   }
   machine::Close();
 }
-BENCHMARK(BM_ComposeScreen);
+BENCHMARK(BM_ComposeScreen)->ArgName("text")->Arg(0)->Arg(1);
 
-}  // namespace
-
-namespace {
-void BM_ComposeGraphicsOnly(benchmark::State& state) {
-  machine::CreateAnonymous(machine::DefaultProfile());
-  io::Out(0x6A, 1);
-  for (uint16_t off = 0; off < 32000; ++off)
-    for (int k = 0; k < 4; ++k) mem::Write8(mem::kPlaneSeg[k], off, static_cast<uint8_t>(off * (k + 3)));
-  machine::Get().display.text_on = 0;
-  std::vector<display::Pixel> out(display::kScreenWidth * display::kScreenHeight);
-  for (auto _ : state) {
-    display::ComposeScreen(machine::Get(), out.data());
-    benchmark::DoNotOptimize(out.data());
-  }
-  machine::Close();
-}
-BENCHMARK(BM_ComposeGraphicsOnly);
 }  // namespace
