@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_text.h"
 
 namespace dos::internal {
 
@@ -45,9 +46,8 @@ std::string FcbToText(const FcbName& name);
 bool FcbMatch(const FcbName& pattern, const FcbName& name);
 inline bool FcbIsDot(const FcbName& n) { return n[0] == '.'; }
 
-// CP932 <-> UTF-8. Utf8ToSjis skips what does not convert and says whether all did.
-bool SjisToUtf8(std::string_view in, std::string* out);
-bool Utf8ToSjis(std::string_view in, std::string* out);
+using hosttext::SjisToUtf8;
+using hosttext::Utf8ToSjis;
 
 // --- Directories on the host ----------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/compose.h"
 #include "platform/frontend/keymap.h"
+#include "platform/host_text.h"
 #include "platform/frontend/png.h"
 #include "platform/host_input.h"
 #include "platform/machine.h"
@@ -94,7 +95,7 @@ bool TextEvents(std::string_view text, std::vector<hostinput::Event>* out, std::
     size_t end = i;
     while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
     std::string sjis;
-    if (!keymap::Utf8ToShiftJis(text.substr(i, end - i), &sjis)) {
+    if (!hosttext::Utf8ToSjis(text.substr(i, end - i), &sjis)) {
       *error = "no Shift-JIS form for \"" + std::string(text.substr(i, end - i)) + "\"";
       return false;
     }

@@ -1,7 +1,6 @@
 #include "platform/frontend/keymap.h"
 
 #include <SDL_scancode.h>
-#include <iconv.h>
 
 #include <array>
 #include <cerrno>
@@ -126,24 +125,6 @@ bool StrokeFor(char c, Stroke* out) {
     }
   }
   return false;
-}
-
-bool Utf8ToShiftJis(std::string_view utf8, std::string* sjis) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  char buffer[256];
-  char* in = const_cast<char*>(utf8.data());
-  size_t in_left = utf8.size();
-  bool ok = true;
-  while (ok && in_left > 0) {
-    char* out = buffer;
-    size_t out_left = sizeof buffer;
-    // E2BIG only means the buffer is full: keep what it holds and go on.
-    ok = iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1) || errno == E2BIG;
-    sjis->append(buffer, out - buffer);
-  }
-  iconv_close(cd);
-  return ok;
 }
 
 }  // namespace keymap

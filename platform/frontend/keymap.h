@@ -27,7 +27,5 @@ struct Stroke {
 // False when no key types c.
 bool StrokeFor(char c, Stroke* out);
 
-// Appends the Shift-JIS (CP932) form of UTF-8 text; false when a character has none.
-bool Utf8ToShiftJis(std::string_view utf8, std::string* sjis);
 
 }  // namespace keymap

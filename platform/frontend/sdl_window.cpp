@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/compose.h"
 #include "platform/frontend/keymap.h"
+#include "platform/host_text.h"
 #include "platform/host_input.h"
 #include "platform/machine.h"
 
@@ -134,7 +135,7 @@ void OnText(Input& in, const char* text) {
     size_t end = i;
     while (end < t.size() && static_cast<unsigned char>(t[end]) >= 0x80) ++end;
     std::string sjis;
-    if (keymap::Utf8ToShiftJis(t.substr(i, end - i), &sjis)) {
+    if (hosttext::Utf8ToSjis(t.substr(i, end - i), &sjis)) {
       FlushMotion(in);
       for (char b : sjis) Push(hostinput::kTextByte, static_cast<uint8_t>(b));
     }

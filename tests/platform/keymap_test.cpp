@@ -67,21 +67,4 @@ TEST(Keymap, AsciiTypesThroughThePc98Layout) {
   for (char c : {'\t', '\r', '\x7F', '\0'}) EXPECT_FALSE(keymap::StrokeFor(c, &k)) << int(c);
 }
 
-TEST(Keymap, Utf8BecomesCp932) {
-  const struct {
-    const char* utf8;
-    const char* sjis;
-  } cases[] = {
-      {"あ", "\x82\xA0"}, {"漢", "\x8A\xBF"}, {"－", "\x81\x7C"}, {"ｱ", "\xB1"}, {"Aア", "A\x83\x41"},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    ASSERT_TRUE(keymap::Utf8ToShiftJis(c.utf8, &out)) << c.utf8;
-    EXPECT_EQ(out, c.sjis) << c.utf8;
-  }
-  std::string out;
-  EXPECT_FALSE(keymap::Utf8ToShiftJis("😀", &out));
-  EXPECT_FALSE(keymap::Utf8ToShiftJis("\xE3\x81", &out));  // cut short
-}
-
 }  // namespace

@@ -1,0 +1,14 @@
+// Text crossing to the host: the system's Shift-JIS (CP932) and the host's UTF-8.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace hosttext {
+
+// Converts a Shift-JIS text to UTF-8; false when some byte sequence has no UTF-8 form.
+bool SjisToUtf8(std::string_view in, std::string* out);
+// Converts a UTF-8 text to Shift-JIS, leaving out what has no Shift-JIS form; false when
+// anything was left out.
+bool Utf8ToSjis(std::string_view in, std::string* out);
+
+}  // namespace hosttext
