@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/ivt.h"
 #include "platform/mem.h"
+#include "platform/memory_switch.h"
 
 namespace machine {
 
@@ -24,7 +25,6 @@ State* g_current = nullptr;
 namespace {
 
 constexpr char kMagic[8] = {'P', 'C', '9', '8', 'M', 'A', 'C', 'H'};
-constexpr uint32_t kMemorySwitchBase = 0xA3FE2;  // A000:3FE2h, switch n at +4(n-1)
 
 size_t g_mapped = 0;
 uint32_t g_run = 0;
@@ -100,7 +100,7 @@ OpenStatus Open(const std::string& path, const MachineProfile& profile, std::str
       old.virtual_now_us = h.virtual_now_us;
       for (int n = 0; n < 8; ++n) {
         uint8_t b = 0;
-        if (pread(fd, &b, 1, h.image_offset + kMemorySwitchBase + 4 * n) == 1) old.memory_switch[n] = b;
+        if (pread(fd, &b, 1, h.image_offset + bios::kMemorySwitchBase + 4 * n) == 1) old.memory_switch[n] = b;
       }
       carry = true;
       status = OpenStatus::kRecreated;
@@ -125,7 +125,7 @@ OpenStatus Open(const std::string& path, const MachineProfile& profile, std::str
     if (carry) {
       s->header.clock_offset_us = old.clock_offset_us;
       s->header.virtual_now_us = old.virtual_now_us;
-      for (int n = 0; n < 8; ++n) s->memory[kMemorySwitchBase + 4 * n] = old.memory_switch[n];
+      for (int n = 0; n < 8; ++n) s->memory[bios::kMemorySwitchBase + 4 * n] = old.memory_switch[n];
     }
   }
   Attach(s, sizeof(State));
@@ -186,7 +186,7 @@ void InitialiseImage(State& s) {
     s.memory[0xA0000 + off] = 0x20;
     s.memory[0xA2000 + off] = 0xE1;
   }
-  for (int n = 0; n < 8; ++n) s.memory[kMemorySwitchBase + 4 * n] = b.memory_switch[n];
+  for (int n = 0; n < 8; ++n) s.memory[bios::kMemorySwitchBase + 4 * n] = b.memory_switch[n];
   InitialiseDevices(s);
   s.display.graphics_on = 1;
   s.display.text_on = 1;

@@ -5,9 +5,7 @@
 namespace bios {
 namespace {
 
-constexpr uint32_t kSwitchBase = 0xA3FE2;
-
-uint8_t* Switch(int n) { return n >= 1 && n <= 8 ? &machine::Get().memory[kSwitchBase + 4 * (n - 1)] : nullptr; }
+uint8_t* Switch(int n) { return n >= 1 && n <= 8 ? &machine::Get().memory[kMemorySwitchBase + 4 * (n - 1)] : nullptr; }
 
 }  // namespace
 

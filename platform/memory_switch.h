@@ -7,6 +7,9 @@
 
 namespace bios {
 
+// Where switch n (1-8) lies in the memory image: kMemorySwitchBase + 4(n - 1).
+inline constexpr uint32_t kMemorySwitchBase = 0xA3FE2;
+
 uint8_t ReadMemorySwitch(int n);            // INT 18h 21h: switch n (1-8); 0 for another n
 void WriteMemorySwitch(int n, uint8_t v);   // INT 18h 22h: another n changes nothing
 
