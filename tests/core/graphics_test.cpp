@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/glyph_rom.h"
 #include "platform/sjis.h"
 #include "tests/core/fresh_program.h"
@@ -29,6 +30,116 @@ class GraphicsTest : public FreshProgram {
     return SendToClass(SVC_GRAPHICS, 0, message, 0, 0, 0, 0, 0, 0, PtrToLParam(r));
   }
 };
+
+// What the messages can change: the memory image, the display registers, the owner map and
+// the clip.
+struct ScreenState {
+  std::vector<uint8_t> memory, display;
+  std::vector<OwnerWord> owners;
+  std::vector<int> clip;
+  bool operator==(const ScreenState&) const = default;
+};
+
+ScreenState Snapshot() {
+  const machine::State& m = machine::Get();
+  ScreenState s;
+  s.memory.assign(m.memory, m.memory + sizeof m.memory);
+  const auto* d = reinterpret_cast<const uint8_t*>(&m.display);
+  s.display.assign(d, d + sizeof m.display);
+  for (int y = 0; y < kCellRows; ++y)
+    for (int x = 0; x < kCellColumns; ++x) s.owners.push_back(GetCellOwner(x, y));
+  const ClipRect& c = GetClipRect();
+  s.clip = {c.x1, c.y1, c.x2, c.y2};
+  return s;
+}
+
+TEST_F(GraphicsTest, EveryMessageReachesItsPrimitiveInCells) {
+  // A screen with something everywhere: plane bytes, text, owners of two windows and free cells.
+  const auto prepare = [this] {
+    SetUp();
+    for (int k = 0; k < 4; ++k)
+      for (uint16_t i = 0; i < 32000; ++i) display::Plane(k)[i] = static_cast<uint8_t>(i * 7 + k * 13);
+    for (uint16_t off = 0; off < 4000; off += 2) {
+      mem::Write16(mem::kTextSeg, off, static_cast<uint16_t>('A' + off / 2 % 26));
+      mem::Write8(mem::kAttrSeg, off, 0xE1);
+    }
+    SetCellOwner(kWindowA, 0, 0, 39, 49);
+    SetCellOwner(kOwnerFree, 40, 0, 79, 48);
+    SetCellOwner(kWindowB, 40, 49, 79, 49);
+  };
+  static CellPattern pattern;
+  for (int k = 0; k < 4; ++k)
+    for (int r = 0; r < 8; ++r) pattern.plane[k][r] = static_cast<uint8_t>(0x11 * (r + k));
+  static IconImage icon;
+  for (int i = 0; i < 128; ++i) {
+    icon.plane[i % 4][i] = 0xFF;
+    icon.mask[i] = static_cast<uint8_t>(i);
+  }
+  static const char* const kText = "AB漢\tC"_sj;
+  const WindowHandle a = Handle(kWindowA);
+
+  struct Case {
+    uint16_t message;
+    GfxRequest request;
+    void (*direct)();  // the primitive with the cells worked out by hand
+    void (*start)() = nullptr;  // a start state that the message changes
+  };
+  // Fields: window, x1, y1, x2, y2, width, n, colour, op, code, text, character, pattern.
+  const Case cases[] = {
+      {GFX_DISPLAY_ON, {}, [] { DisplayOn(); }, [] { DisplayOff(); }},
+      {GFX_DISPLAY_OFF, {}, [] { DisplayOff(); }, [] { DisplayOn(); }},
+      {GFX_SET_MODE, {}, [] { SetGraphicsMode(); }},
+      {GFX_ANALOG_COLOUR, {}, [] { EnableAnalogColour(); }},
+      {GFX_CLEAR, {}, [] { ClearGraphics(); }},
+      {GFX_XOR_FRAME, {0, 17, 20, 100, 90, 0, 0, 5, 3}, [] { DrawXorFrame(2, 20, 12, 90); }},
+      {GFX_DRAW_FRAME, {a, 9, 3, 150, 77, 0, 0, 5}, [] { DrawSolidFrame(kWindowA, 1, 3, 18, 77, 5); }},
+      {GFX_PUT_PATTERN, {a, 23, 31, 0, 0, 0, 0, 0, 3, 0, nullptr, 0, &pattern},
+       [] { PutCellPattern(kWindowA, 2, 3, pattern, 3); }},
+      {GFX_PUT_TILE, {a, 23, 31, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, &pattern}, [] { PutTile8(kWindowA, 2, 31, pattern); }},
+      {GFX_SCROLL_UP, {0, 0, 8, 100, 200, 0, 24}, [] { ScrollPlanesUp(0, 1, 12, 25, 3); }},
+      {GFX_SCROLL_DOWN, {0, 0, 8, 100, 200, 0, 24}, [] { ScrollPlanesDown(0, 1, 12, 25, 3); }},
+      {GFX_SET_CLIP, {0, 8, -9, 300, 207}, [] { SetClipRect(1, -1, 37, 25); }},
+      {GFX_DRAW_TEXT, {a, 17, 40, 0, 0, 0, 0, 11, 0, 0, kText},
+       [] { DrawTextString(kWindowA, 2, 2, kText, 0x65); }},
+      {GFX_DRAW_CHAR, {a, 17, 40, 0, 0, 0, 0, 11, 0, 0, nullptr, 0x8ABF},
+       [] { DrawTextChar(kWindowA, 2, 2, 0x8ABF, 0x65); }},
+      {GFX_SCROLL_TEXT_UP, {0, 0, 8, 100, 200}, [] { ScrollTextUp(0, 0, 12, 12); }},
+      {GFX_SCROLL_TEXT_DOWN, {0, 0, 8, 100, 200}, [] { ScrollTextDown(0, 0, 12, 12); }},
+      {GFX_DRAW_ICON, {a, 23, 5, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, &icon}, [] { DrawIcon32(kWindowA, 2, 5, icon); }},
+      {GFX_FILL_HALFTONE, {0, 8, 8, 80, 80, 0, 0, 0x5A}, [] { FillHalftone(1, 1, 10, 10, 0x5A); }},
+      {GFX_FILL_HALFTONE_GRCG, {0, 8, 8, 80, 80, 0, 0, 0x5A}, [] { FillHalftoneGrcg(1, 1, 10, 10, 0x5A); }},
+      {GFX_SET_OWNER, {Handle(kWindowB), -9, 0, 100, 60}, [] { SetCellOwner(kWindowB, -1, 0, 12, 7); }},
+      {GFX_RELEASE_FOREIGN, {a, 300, 0, 639, 399}, [] { ReleaseForeignCells(kWindowA, 37, 0, 79, 49); }},
+      {GFX_RELEASE_OWN, {a, 0, 0, 639, 399}, [] { ReleaseOwnCells(kWindowA, 0, 0, 79, 49); }},
+      {GFX_CLEAR_TEXT, {0, 16, 32, 100, 100}, [] { ClearTextRect(2, 4, 12, 12); }},
+      {GFX_MOVE_BLOCK, {0, 8, 16, 80, 96, 160, 64}, [] { MoveCellBlock(1, 2, 10, 12, 20, 8); }},
+  };
+  for (const Case& c : cases) {
+    prepare();
+    if (c.start) c.start();
+    const ScreenState before = Snapshot();
+    GfxRequest r = c.request;
+    EXPECT_EQ(Send(c.message, &r), 0) << std::hex << c.message;
+    const ScreenState by_message = Snapshot();
+    EXPECT_FALSE(by_message == before) << std::hex << c.message << " changed nothing";
+    prepare();
+    if (c.start) c.start();
+    c.direct();
+    EXPECT_TRUE(Snapshot() == by_message) << std::hex << c.message;
+  }
+}
+
+TEST_F(GraphicsTest, SaveOwnerMapFeedsTheBlockMove) {
+  // The owners a block move writes are those saved last: here the map of kWindowA.
+  SetCellOwner(kWindowA, 0, 0, kCellColumns - 1, kCellRows - 1);
+  EXPECT_EQ(GfxSaveOwnerMap(), 0);
+  SetCellOwner(kWindowB, 0, 0, kCellColumns - 1, kCellRows - 1);
+  EXPECT_EQ(GfxMoveBlock(0, 0, 8, 0, 80, 80), 0);  // 10 x 10 cells one cell right
+  EXPECT_EQ(GetCellOwner(1, 0), kWindowA);
+  EXPECT_EQ(GetCellOwner(10, 9), kWindowA);
+  EXPECT_EQ(GetCellOwner(0, 0), kWindowB);
+  EXPECT_EQ(GetCellOwner(11, 0), kWindowB);
+}
 
 TEST_F(GraphicsTest, PixelsBecomeCellsByTruncationTowardZero) {
   SetCellOwner(kWindowA, 0, 0, kCellColumns - 1, kCellRows - 1);
