@@ -113,67 +113,48 @@ int32_t Send(uint16_t message, GfxRequest* r) {
   return SendToClass(SVC_GRAPHICS, 0, message, 0, 0, 0, 0, 0, 0, PtrToLParam(r));
 }
 
-int32_t SendRect(uint16_t message, WindowHandle window, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+// A zeroed record with the window and the corners; the callers add the rest.
+GfxRequest Request(WindowHandle window, int16_t x1, int16_t y1, int16_t x2 = 0, int16_t y2 = 0) {
   GfxRequest r{};
   r.window = window;
   r.x1 = x1;
   r.y1 = y1;
   r.x2 = x2;
   r.y2 = y2;
+  return r;
+}
+
+int32_t SendRect(uint16_t message, WindowHandle window, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  GfxRequest r = Request(window, x1, y1, x2, y2);
   return Send(message, &r);
 }
 
 int32_t SendFrame(uint16_t message, OwnerWord owner, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour,
                   int16_t op) {
-  GfxRequest r{};
-  r.window = MakeLParam(0, owner);
-  r.x1 = x1;
-  r.y1 = y1;
-  r.x2 = x2;
-  r.y2 = y2;
+  GfxRequest r = Request(MakeLParam(0, owner), x1, y1, x2, y2);
   r.colour = colour;
   r.op = op;
   return Send(message, &r);
 }
 
 int32_t SendPattern(uint16_t message, WindowHandle window, int16_t x, int16_t y, const void* pattern, int16_t op) {
-  GfxRequest r{};
-  r.window = window;
-  r.x1 = x;
-  r.y1 = y;
+  GfxRequest r = Request(window, x, y);
   r.pattern = pattern;
   r.op = op;
   return Send(message, &r);
 }
 
-int32_t SendScroll(uint16_t message, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t n) {
-  GfxRequest r{};
-  r.x1 = x1;
-  r.y1 = y1;
-  r.x2 = x2;
-  r.y2 = y2;
+// The planes (when a message is given) by n, then the text by one row, through one record.
+int32_t SendScroll(uint16_t planes, uint16_t text, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t n) {
+  GfxRequest r = Request(0, x1, y1, x2, y2);
   r.n = n;
-  return Send(message, &r);
-}
-
-// The planes by n and the text by one row, through the same record.
-int32_t SendAreaScroll(uint16_t planes, uint16_t text, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t n) {
-  GfxRequest r{};
-  r.x1 = x1;
-  r.y1 = y1;
-  r.x2 = x2;
-  r.y2 = y2;
-  r.n = n;
-  Send(planes, &r);
+  if (planes) Send(planes, &r);
   return Send(text, &r);
 }
 
 int32_t SendText(uint16_t message, WindowHandle window, int16_t x, int16_t y, const char* text, uint16_t character,
                  TextColour colour) {
-  GfxRequest r{};
-  r.window = window;
-  r.x1 = x;
-  r.y1 = y;
+  GfxRequest r = Request(window, x, y);
   r.text = text;
   r.character = character;
   r.colour = colour;
@@ -181,11 +162,7 @@ int32_t SendText(uint16_t message, WindowHandle window, int16_t x, int16_t y, co
 }
 
 int32_t SendFill(uint16_t message, int16_t x1, int16_t y1, int16_t x2, int16_t y2, ColourCode colour) {
-  GfxRequest r{};
-  r.x1 = x1;
-  r.y1 = y1;
-  r.x2 = x2;
-  r.y2 = y2;
+  GfxRequest r = Request(0, x1, y1, x2, y2);
   r.colour = colour;
   return Send(message, &r);
 }
@@ -228,16 +205,16 @@ int32_t GfxDrawIcon(WindowHandle window, int16_t x, int16_t y, const IconImage* 
 }
 
 int32_t GfxScrollAreaUp(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t n) {
-  return SendAreaScroll(GFX_SCROLL_UP, GFX_SCROLL_TEXT_UP, x1, y1, x2, y2, n);
+  return SendScroll(GFX_SCROLL_UP, GFX_SCROLL_TEXT_UP, x1, y1, x2, y2, n);
 }
 int32_t GfxScrollAreaDown(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t n) {
-  return SendAreaScroll(GFX_SCROLL_DOWN, GFX_SCROLL_TEXT_DOWN, x1, y1, x2, y2, n);
+  return SendScroll(GFX_SCROLL_DOWN, GFX_SCROLL_TEXT_DOWN, x1, y1, x2, y2, n);
 }
 int32_t GfxScrollTextUp(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t n) {
-  return SendScroll(GFX_SCROLL_TEXT_UP, x1, y1, x2, y2, n);
+  return SendScroll(0, GFX_SCROLL_TEXT_UP, x1, y1, x2, y2, n);
 }
 int32_t GfxScrollTextDown(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t n) {
-  return SendScroll(GFX_SCROLL_TEXT_DOWN, x1, y1, x2, y2, n);
+  return SendScroll(0, GFX_SCROLL_TEXT_DOWN, x1, y1, x2, y2, n);
 }
 
 int32_t GfxSetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -283,11 +260,7 @@ int32_t GfxClearText(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 int16_t GfxFindFreeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t* fx1, int16_t* fy1, int16_t* fx2,
                         int16_t* fy2) {
-  GfxRequest r{};
-  r.x1 = x1;
-  r.y1 = y1;
-  r.x2 = x2;
-  r.y2 = y2;
+  GfxRequest r = Request(0, x1, y1, x2, y2);
   Send(GFX_FIND_FREE_RECT, &r);
   *fx1 = r.rect_out[0];
   *fy1 = r.rect_out[1];
@@ -297,9 +270,7 @@ int16_t GfxFindFreeRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t*
 }
 
 OwnerWord GfxOwnerAt(int16_t x, int16_t y) {
-  GfxRequest r{};
-  r.x1 = x;
-  r.y1 = y;
+  GfxRequest r = Request(0, x, y);
   Send(GFX_OWNER_AT, &r);
   return r.owner_out;
 }
@@ -313,11 +284,7 @@ int32_t GfxGetGlyph(uint16_t code, KanjiGlyph* dest, int16_t height) {
 }
 
 int32_t GfxMoveBlock(int16_t sx, int16_t sy, int16_t dx, int16_t dy, int16_t w, int16_t h) {
-  GfxRequest r{};
-  r.x1 = sx;
-  r.y1 = sy;
-  r.x2 = dx;
-  r.y2 = dy;
+  GfxRequest r = Request(0, sx, sy, dx, dy);
   r.width = w;
   r.n = h;
   return Send(GFX_MOVE_BLOCK, &r);
