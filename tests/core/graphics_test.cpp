@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,8 @@ class GraphicsTest : public FreshProgram {
   }
 };
 
-// What the messages can change: the memory image, the display registers, the owner map and
-// the clip.
+// What the messages can change: the display memory (text screen to the intensity plane), the
+// display registers, the owner map and the clip.
 struct ScreenState {
   std::vector<uint8_t> memory, display;
   std::vector<OwnerWord> owners;
@@ -43,7 +45,7 @@ struct ScreenState {
 ScreenState Snapshot() {
   const machine::State& m = machine::Get();
   ScreenState s;
-  s.memory.assign(m.memory, m.memory + sizeof m.memory);
+  s.memory.assign(m.memory + 0xA0000, m.memory + 0xE8000);
   const auto* d = reinterpret_cast<const uint8_t*>(&m.display);
   s.display.assign(d, d + sizeof m.display);
   for (int y = 0; y < kCellRows; ++y)
@@ -53,10 +55,26 @@ ScreenState Snapshot() {
   return s;
 }
 
-TEST_F(GraphicsTest, EveryMessageReachesItsPrimitiveInCells) {
-  // A screen with something everywhere: plane bytes, text, owners of two windows and free cells.
-  const auto prepare = [this] {
-    SetUp();
+CellPattern g_pattern;
+IconImage g_icon;
+const char* const kText = "AB漢\tC"_sj;
+
+class GraphicsPathTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    for (int k = 0; k < 4; ++k)
+      for (int r = 0; r < 8; ++r) g_pattern.plane[k][r] = static_cast<uint8_t>(0x11 * (r + k));
+    for (int i = 0; i < 128; ++i) {
+      g_icon.plane[i % 4][i] = 0xFF;
+      g_icon.mask[i] = static_cast<uint8_t>(i);
+    }
+  }
+
+  // A fresh program on a screen with something everywhere: plane bytes, text, owners of two
+  // windows and free cells.
+  void PrepareBusyScreen() {
+    GraphicsTest::SetUp();
     for (int k = 0; k < 4; ++k)
       for (uint16_t i = 0; i < 32000; ++i) display::Plane(k)[i] = static_cast<uint8_t>(i * 7 + k * 13);
     for (uint16_t off = 0; off < 4000; off += 2) {
@@ -66,18 +84,27 @@ TEST_F(GraphicsTest, EveryMessageReachesItsPrimitiveInCells) {
     SetCellOwner(kWindowA, 0, 0, 39, 49);
     SetCellOwner(kOwnerFree, 40, 0, 79, 48);
     SetCellOwner(kWindowB, 40, 49, 79, 49);
-  };
-  static CellPattern pattern;
-  for (int k = 0; k < 4; ++k)
-    for (int r = 0; r < 8; ++r) pattern.plane[k][r] = static_cast<uint8_t>(0x11 * (r + k));
-  static IconImage icon;
-  for (int i = 0; i < 128; ++i) {
-    icon.plane[i % 4][i] = 0xFF;
-    icon.mask[i] = static_cast<uint8_t>(i);
   }
-  static const char* const kText = "AB漢\tC"_sj;
-  const WindowHandle a = Handle(kWindowA);
 
+  // via (answering 0) changes the busy screen exactly as direct does from the same start.
+  void ExpectLikeDirect(const std::string& what, const std::function<int32_t()>& via, void (*direct)(),
+                        void (*start)()) {
+    PrepareBusyScreen();
+    if (start) start();
+    const ScreenState before = Snapshot();
+    EXPECT_EQ(via(), 0) << what;
+    const ScreenState after = Snapshot();
+    EXPECT_FALSE(after == before) << what << " changed nothing";
+    PrepareBusyScreen();
+    if (start) start();
+    direct();
+    EXPECT_TRUE(Snapshot() == after) << what;
+  }
+};
+
+constexpr WindowHandle kHandleA = Handle(kWindowA);
+
+TEST_F(GraphicsPathTest, EveryMessageReachesItsPrimitiveInCells) {
   struct Case {
     uint16_t message;
     GfxRequest request;
@@ -92,41 +119,95 @@ TEST_F(GraphicsTest, EveryMessageReachesItsPrimitiveInCells) {
       {GFX_ANALOG_COLOUR, {}, [] { EnableAnalogColour(); }},
       {GFX_CLEAR, {}, [] { ClearGraphics(); }},
       {GFX_XOR_FRAME, {0, 17, 20, 100, 90, 0, 0, 5, 3}, [] { DrawXorFrame(2, 20, 12, 90); }},
-      {GFX_DRAW_FRAME, {a, 9, 3, 150, 77, 0, 0, 5}, [] { DrawSolidFrame(kWindowA, 1, 3, 18, 77, 5); }},
-      {GFX_PUT_PATTERN, {a, 23, 31, 0, 0, 0, 0, 0, 3, 0, nullptr, 0, &pattern},
-       [] { PutCellPattern(kWindowA, 2, 3, pattern, 3); }},
-      {GFX_PUT_TILE, {a, 23, 31, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, &pattern}, [] { PutTile8(kWindowA, 2, 31, pattern); }},
+      {GFX_DRAW_FRAME, {kHandleA, 9, 3, 150, 77, 0, 0, 5}, [] { DrawSolidFrame(kWindowA, 1, 3, 18, 77, 5); }},
+      {GFX_PUT_PATTERN, {kHandleA, 23, 31, 0, 0, 0, 0, 0, 3, 0, nullptr, 0, &g_pattern},
+       [] { PutCellPattern(kWindowA, 2, 3, g_pattern, 3); }},
+      {GFX_PUT_TILE, {kHandleA, 23, 31, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, &g_pattern},
+       [] { PutTile8(kWindowA, 2, 31, g_pattern); }},
       {GFX_SCROLL_UP, {0, 0, 8, 100, 200, 0, 24}, [] { ScrollPlanesUp(0, 1, 12, 25, 3); }},
       {GFX_SCROLL_DOWN, {0, 0, 8, 100, 200, 0, 24}, [] { ScrollPlanesDown(0, 1, 12, 25, 3); }},
       {GFX_SET_CLIP, {0, 8, -9, 300, 207}, [] { SetClipRect(1, -1, 37, 25); }},
-      {GFX_DRAW_TEXT, {a, 17, 40, 0, 0, 0, 0, 11, 0, 0, kText},
+      {GFX_DRAW_TEXT, {kHandleA, 17, 40, 0, 0, 0, 0, 11, 0, 0, kText},
        [] { DrawTextString(kWindowA, 2, 2, kText, 0x65); }},
-      {GFX_DRAW_CHAR, {a, 17, 40, 0, 0, 0, 0, 11, 0, 0, nullptr, 0x8ABF},
+      {GFX_DRAW_CHAR, {kHandleA, 17, 40, 0, 0, 0, 0, 11, 0, 0, nullptr, 0x8ABF},
        [] { DrawTextChar(kWindowA, 2, 2, 0x8ABF, 0x65); }},
       {GFX_SCROLL_TEXT_UP, {0, 0, 8, 100, 200}, [] { ScrollTextUp(0, 0, 12, 12); }},
       {GFX_SCROLL_TEXT_DOWN, {0, 0, 8, 100, 200}, [] { ScrollTextDown(0, 0, 12, 12); }},
-      {GFX_DRAW_ICON, {a, 23, 5, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, &icon}, [] { DrawIcon32(kWindowA, 2, 5, icon); }},
+      {GFX_DRAW_ICON, {kHandleA, 23, 5, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, &g_icon},
+       [] { DrawIcon32(kWindowA, 2, 5, g_icon); }},
       {GFX_FILL_HALFTONE, {0, 8, 8, 80, 80, 0, 0, 0x5A}, [] { FillHalftone(1, 1, 10, 10, 0x5A); }},
       {GFX_FILL_HALFTONE_GRCG, {0, 8, 8, 80, 80, 0, 0, 0x5A}, [] { FillHalftoneGrcg(1, 1, 10, 10, 0x5A); }},
       {GFX_SET_OWNER, {Handle(kWindowB), -9, 0, 100, 60}, [] { SetCellOwner(kWindowB, -1, 0, 12, 7); }},
-      {GFX_RELEASE_FOREIGN, {a, 300, 0, 639, 399}, [] { ReleaseForeignCells(kWindowA, 37, 0, 79, 49); }},
-      {GFX_RELEASE_OWN, {a, 0, 0, 639, 399}, [] { ReleaseOwnCells(kWindowA, 0, 0, 79, 49); }},
+      {GFX_RELEASE_FOREIGN, {kHandleA, 300, 0, 639, 399}, [] { ReleaseForeignCells(kWindowA, 37, 0, 79, 49); }},
+      {GFX_RELEASE_OWN, {kHandleA, 0, 0, 639, 399}, [] { ReleaseOwnCells(kWindowA, 0, 0, 79, 49); }},
       {GFX_CLEAR_TEXT, {0, 16, 32, 100, 100}, [] { ClearTextRect(2, 4, 12, 12); }},
       {GFX_MOVE_BLOCK, {0, 8, 16, 80, 96, 160, 64}, [] { MoveCellBlock(1, 2, 10, 12, 20, 8); }},
   };
   for (const Case& c : cases) {
-    prepare();
-    if (c.start) c.start();
-    const ScreenState before = Snapshot();
-    GfxRequest r = c.request;
-    EXPECT_EQ(Send(c.message, &r), 0) << std::hex << c.message;
-    const ScreenState by_message = Snapshot();
-    EXPECT_FALSE(by_message == before) << std::hex << c.message << " changed nothing";
-    prepare();
-    if (c.start) c.start();
-    c.direct();
-    EXPECT_TRUE(Snapshot() == by_message) << std::hex << c.message;
+    std::ostringstream what;
+    what << std::hex << c.message;
+    ExpectLikeDirect(
+        what.str(),
+        [&] {
+          GfxRequest r = c.request;
+          return Send(c.message, &r);
+        },
+        c.direct, c.start);
   }
+}
+
+TEST_F(GraphicsPathTest, ClientCallsReachTheirPrimitives) {
+  struct Case {
+    std::string call;
+    std::function<int32_t()> via;
+    void (*direct)();
+    void (*start)() = nullptr;
+  };
+  const Case cases[] = {
+      {"GfxDisplayOn", [] { return GfxDisplayOn(); }, [] { DisplayOn(); }, [] { DisplayOff(); }},
+      {"GfxDisplayOff", [] { return GfxDisplayOff(); }, [] { DisplayOff(); }, [] { DisplayOn(); }},
+      {"GfxSetMode", [] { return GfxSetMode(); }, [] { SetGraphicsMode(); }},
+      {"GfxEnableAnalogColour", [] { return GfxEnableAnalogColour(); }, [] { EnableAnalogColour(); }},
+      {"GfxClearPlanes", [] { return GfxClearPlanes(); }, [] { ClearGraphics(); }},
+      {"GfxXorFrame", [] { return GfxXorFrame(kWindowA, 17, 20, 100, 90, 5, 3); }, [] { DrawXorFrame(2, 20, 12, 90); }},
+      {"GfxDrawFrame", [] { return GfxDrawFrame(kWindowA, 9, 3, 150, 77, 5, 0); },
+       [] { DrawSolidFrame(kWindowA, 1, 3, 18, 77, 5); }},
+      {"GfxPutCellPattern", [] { return GfxPutCellPattern(kHandleA, 23, 31, &g_pattern, 1); },
+       [] { PutCellPattern(kWindowA, 2, 3, g_pattern, 1); }},
+      {"GfxPutTile", [] { return GfxPutTile(kHandleA, 23, 31, &g_pattern, 0); },
+       [] { PutTile8(kWindowA, 2, 31, g_pattern); }},
+      {"GfxScrollAreaUp", [] { return GfxScrollAreaUp(0, 8, 100, 200, 16); },
+       [] {
+         ScrollPlanesUp(0, 1, 12, 25, 2);
+         ScrollTextUp(0, 0, 12, 12);
+       }},
+      {"GfxScrollAreaDown", [] { return GfxScrollAreaDown(0, 8, 100, 200, 16); },
+       [] {
+         ScrollPlanesDown(0, 1, 12, 25, 2);
+         ScrollTextDown(0, 0, 12, 12);
+       }},
+      {"GfxScrollTextUp", [] { return GfxScrollTextUp(0, 8, 100, 200, 16); }, [] { ScrollTextUp(0, 0, 12, 12); }},
+      {"GfxScrollTextDown", [] { return GfxScrollTextDown(0, 8, 100, 200, 16); },
+       [] { ScrollTextDown(0, 0, 12, 12); }},
+      {"GfxSetClip", [] { return GfxSetClip(8, -9, 300, 207); }, [] { SetClipRect(1, 0, 37, 25); }},
+      {"GfxDrawText", [] { return GfxDrawText(kHandleA, 17, 40, kText, 11); },
+       [] { DrawTextString(kWindowA, 2, 2, kText, 0x65); }},
+      {"GfxDrawChar", [] { return GfxDrawChar(kHandleA, 17, 40, 'Q', 1); },
+       [] { DrawTextChar(kWindowA, 2, 2, 'Q', 0x21); }},
+      {"GfxDrawIcon", [] { return GfxDrawIcon(kHandleA, 23, 5, &g_icon); }, [] { DrawIcon32(kWindowA, 2, 5, g_icon); }},
+      {"GfxFillHalftone", [] { return GfxFillHalftone(8, 8, 80, 80, 0x5A); }, [] { FillHalftone(1, 1, 10, 10, 0x5A); }},
+      {"GfxFillHalftoneGrcg", [] { return GfxFillHalftoneGrcg(8, 8, 80, 80, 0x5A); },
+       [] { FillHalftoneGrcg(1, 1, 10, 10, 0x5A); }},
+      {"GfxSetOwner", [] { return GfxSetOwner(Handle(kWindowB), 8, 0, 100, 60); },
+       [] { SetCellOwner(kWindowB, 1, 0, 12, 7); }},
+      {"GfxReleaseForeignCells", [] { return GfxReleaseForeignCells(kHandleA, 300, 0, 639, 399); },
+       [] { ReleaseForeignCells(kWindowA, 37, 0, 79, 49); }},
+      {"GfxReleaseOwnCells", [] { return GfxReleaseOwnCells(kHandleA, 0, 0, 639, 399); },
+       [] { ReleaseOwnCells(kWindowA, 0, 0, 79, 49); }},
+      {"GfxClearText", [] { return GfxClearText(16, 32, 100, 100); }, [] { ClearTextRect(2, 4, 12, 12); }},
+      {"GfxMoveBlock", [] { return GfxMoveBlock(8, 16, 80, 96, 160, 64); }, [] { MoveCellBlock(1, 2, 10, 12, 20, 8); }},
+  };
+  for (const Case& c : cases) ExpectLikeDirect(c.call, c.via, c.direct, c.start);
 }
 
 TEST_F(GraphicsTest, SaveOwnerMapFeedsTheBlockMove) {
