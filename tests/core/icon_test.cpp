@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/drawing.h"
+#include "core/graphics.h"
 #include "platform/compose.h"
+#include "tests/core/fresh_program.h"
 #include "tests/core/icon_file.h"
 #include "tests/core/screen_fixture.h"
 #include "tests/platform/dos_fixture.h"
@@ -149,6 +151,16 @@ TEST_F(IconTest, NamesKeepDoubleByteCharactersWhole) {
   Write("\x83\x41X.ICO", Solid(2));
   EXPECT_TRUE(SameImage(Load("\x83\x61x.ico"), Load("\x83\x61X.ICO")));
   EXPECT_FALSE(SameImage(Load("\x83\x61x.ico"), Load("\x83\x41X.ICO")));
+}
+
+TEST_F(IconTest, GraphicsServiceLoadsIcons) {
+  StartFreshProgram();
+  ASSERT_EQ(RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc), SVC_GRAPHICS);
+  Write("BUS.ICO", Solid(4));
+  IconImage icon{};
+  EXPECT_EQ(GfxLoadIcon("a:\\bus.ico", &icon), 0);
+  for (const uint8_t b : icon.plane[0]) ASSERT_EQ(b, 0xFF);  // 4: blue
+  EXPECT_EQ(GfxLoadIcon("A:\\NOT.ICO", &icon), -1);
 }
 
 TEST_F(IconTest, OverlongNameIsRefused) {
