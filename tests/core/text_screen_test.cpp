@@ -320,7 +320,7 @@ TEST_F(TextScreenTest, CondensedGlyphOfARomGlyphWithBlankBottomRows) {
       return;
     }
   }
-  GTEST_SKIP() << "the ROM has no such glyph";
+  FAIL() << "the ROM has no glyph with a non-blank row 0 and blank rows 14 and 15";
 }
 
 TEST_F(TextScreenTest, BuiltinFontLayoutAndMasks) {
