@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cpu.h"
+#include "core/interrupts_off.h"
 #include "platform/crt_bios.h"
 #include "platform/io.h"
 #include "platform/mem.h"
@@ -25,18 +25,6 @@ uint16_t PlaneOffset(int column, int row) { return static_cast<uint16_t>(row * k
 uint16_t TextOffset(int column, int text_row) {
   return static_cast<uint16_t>(text_row * kTextRowBytes + column * 2);
 }
-
-// Interrupts stay disabled from the first tile load to the charger's switch-off.
-class InterruptsOff {
- public:
-  InterruptsOff() : flags_(cpu::SaveFlags()) { cpu::Cli(); }
-  ~InterruptsOff() { cpu::RestoreFlags(flags_); }
-  InterruptsOff(const InterruptsOff&) = delete;
-  InterruptsOff& operator=(const InterruptsOff&) = delete;
-
- private:
-  uint16_t flags_;
-};
 
 void LoadTiles(uint8_t blue, uint8_t red, uint8_t green, uint8_t intensity) {
   io::Out(kGrcgTilePort, blue);

@@ -9,14 +9,19 @@
 #include "platform/ivt.h"
 #include "platform/machine.h"
 
+// The program's start on the machine that is attached now.
+inline void StartFreshProgram() {
+  ivt::ResetThunks();
+  ResetMessageBus();
+  ResetMainLoop();
+  winsys::Install({});
+  InstallServiceVector(CoreDispatch);
+}
+
 class FreshProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     machine::CreateAnonymous(machine::DefaultProfile());
-    ivt::ResetThunks();
-    ResetMessageBus();
-    ResetMainLoop();
-    winsys::Install({});
-    InstallServiceVector(CoreDispatch);
+    StartFreshProgram();
   }
 };

@@ -15,16 +15,29 @@ inline constexpr OwnerWord kWindowA = 0x0100;
 inline constexpr OwnerWord kControlA = 0x0101;
 inline constexpr OwnerWord kWindowB = 0x0200;
 
+// The screen layer's start state on the machine that is attached now.
+inline void ResetScreenLayer() {
+  hostinput::MoveHorizon(INT64_MAX);  // no script: drawing times pass freely
+  SetCellOwner(0, 0, 0, kCellColumns - 1, kCellRows - 1);
+  SaveOwnerMap();
+  BuildCoverageMap(0, nullptr);
+  SetClipRect(0, 0, kCellColumns - 1, kCellRows - 1);
+}
+
+// The character word and attribute byte of a text cell.
+inline uint16_t TextCell(int column, int text_row) {
+  return mem::Read16(mem::kTextSeg, static_cast<uint16_t>(text_row * 160 + column * 2));
+}
+inline uint8_t TextAttr(int column, int text_row) {
+  return mem::Read8(mem::kAttrSeg, static_cast<uint16_t>(text_row * 160 + column * 2));
+}
+
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     machine::CreateAnonymous(machine::DefaultProfile());
     clock::UseVirtualTime(0);
-    hostinput::MoveHorizon(INT64_MAX);  // no script: drawing times pass freely
-    SetCellOwner(0, 0, 0, kCellColumns - 1, kCellRows - 1);
-    SaveOwnerMap();
-    BuildCoverageMap(0, nullptr);
-    SetClipRect(0, 0, kCellColumns - 1, kCellRows - 1);
+    ResetScreenLayer();
   }
 
   static int Pixel(int x, int y) { return display::PlaneIndexAt(machine::Get(), x, y); }
