@@ -1,5 +1,6 @@
 #include "core/window_hooks.h"
 
+#include "core/text_screen.h"
 #include "platform/mem.h"
 
 namespace winsys {
@@ -41,16 +42,8 @@ int PutText(int column, const char* text) {
       continue;
     }
     if (column + 1 >= kColumns) break;
-    // Shift-JIS to JIS X 0208: each lead byte covers two JIS rows.
-    const int lead = s[0] >= 0xE0 ? s[0] - 0xC1 : s[0] - 0x81;
-    int j1 = lead * 2 + 0x21;
-    int j2;
-    if (s[1] >= 0x9F) {
-      ++j1;
-      j2 = s[1] - 0x7E;
-    } else {
-      j2 = s[1] - (s[1] >= 0x80 ? 0x20 : 0x1F);
-    }
+    const uint16_t jis = SjisToJis(static_cast<uint16_t>(s[0] << 8 | s[1]));
+    const int j1 = jis >> 8, j2 = jis & 0xFF;
     const auto cell = static_cast<uint8_t>(j1 - 0x20);
     PutCell(column++, cell, static_cast<uint8_t>(j2));
     PutCell(column++, static_cast<uint8_t>(cell | 0x80), static_cast<uint8_t>(j2));
