@@ -6,6 +6,7 @@
 #include "core/interrupts_off.h"
 #include "platform/glyph_rom.h"
 #include "platform/io.h"
+#include "platform/jis.h"
 #include "platform/mem.h"
 
 namespace {
@@ -207,20 +208,7 @@ void ClearTextRect(int x1, int y1, int x2, int y2) {
   }
 }
 
-uint16_t SjisToJis(uint16_t sjis) {
-  int s1 = sjis >> 8;
-  const int s2 = sjis & 0xFF;
-  if (s1 >= 0xE0) s1 -= 0x40;
-  int j1 = (s1 - 0x81) * 2 + 0x21;
-  int j2;
-  if (s2 >= 0x9F) {
-    ++j1;
-    j2 = s2 - 0x7E;
-  } else {
-    j2 = s2 - (s2 >= 0x80 ? 0x20 : 0x1F);
-  }
-  return static_cast<uint16_t>((j1 & 0xFF) << 8 | (j2 & 0xFF));
-}
+uint16_t SjisToJis(uint16_t sjis) { return jis::FromSjis(static_cast<uint8_t>(sjis >> 8), sjis & 0xFF); }
 
 void GetKanjiGlyph(uint16_t sjis, KanjiGlyph* dest) {
   InterruptsOff cli;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/crt_bios.h"
+#include "platform/jis.h"
 #include "platform/machine.h"
 #include "platform/mem.h"
 
@@ -55,14 +56,8 @@ void LineFeed() {
 
 // The text-screen words of a double-byte Shift-JIS character: one word per cell.
 int KanjiCells(uint8_t s1, uint8_t s2, uint16_t (&words)[2]) {
-  int j1 = (s1 - (s1 <= 0x9F ? 0x71 : 0xB1)) * 2 + 1;
-  int j2;
-  if (s2 >= 0x9F) {
-    ++j1;
-    j2 = s2 - 0x7E;
-  } else {
-    j2 = s2 - (s2 >= 0x80 ? 0x20 : 0x1F);
-  }
+  const uint16_t code = jis::FromSjis(s1, s2);
+  const int j1 = code >> 8, j2 = code & 0xFF;
   const uint16_t word = static_cast<uint16_t>(j2 << 8 | (j1 - 0x20));
   words[0] = word;
   words[1] = static_cast<uint16_t>(word | 0x80);
