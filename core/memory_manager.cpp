@@ -119,7 +119,7 @@ void ReleaseNode(int row) {
   node = kEmptyNode;
 }
 
-// Whether the used bytes may become used within what DOS could give.
+// Whether a used count stays within what DOS could give.
 bool Fits(uint64_t used) { return used <= g_mem.available; }
 
 // Size 0 is a valid empty block; the host heap is not asked for nothing.
@@ -149,6 +149,8 @@ uint32_t MeasureDosMemory() {
 }
 
 void Initialise() {
+  // A program creates the service once; a second start in the same process (tests) gives
+  // back what the heap held.
   for (int row = 0; row < kHandles; ++row)
     if (InUse(row)) std::free(g_mem.nodes[row].data);
   for (MemGroupRow& group : g_mem.groups) group = {0, kNoNode};
