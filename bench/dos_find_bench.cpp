@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/machine_dir.h"
+#include "bench/bench_drive.h"
 
 namespace {
 
@@ -17,18 +18,13 @@ void ThousandFiles() {
   static bool made = false;
   if (made) return;
   made = true;
-  char base[] = "/tmp/dos-bench-XXXXXX";
-  if (!mkdtemp(base)) std::abort();
-  machine::CreateAnonymous(machine::DefaultProfile());
-  machine_dir::Config c = machine_dir::Default(base);
-  mkdir(c.drives[0].host_dir.c_str(), 0777);
-  mkdir((c.drives[0].host_dir + "/big").c_str(), 0777);
-  for (int i = 0; i < 1000; ++i) {
-    const std::string name = c.drives[0].host_dir + "/big/file" + std::to_string(i) + ".dat";
-    if (FILE* f = std::fopen(name.c_str(), "w")) std::fclose(f);
-  }
-  machine_dir::ApplyDrives(c);
-  dos::StartProgram();
+  StartBenchMachine("dos-bench", [](const std::string& a) {
+    mkdir((a + "/big").c_str(), 0777);
+    for (int i = 0; i < 1000; ++i) {
+      const std::string name = a + "/big/file" + std::to_string(i) + ".dat";
+      if (FILE* f = std::fopen(name.c_str(), "w")) std::fclose(f);
+    }
+  });
 }
 
 void BM_ListAThousandFiles(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include "platform/ivt.h"
 #include "platform/machine.h"
 #include "platform/machine_dir.h"
+#include "bench/bench_drive.h"
 
 namespace {
 
@@ -22,20 +23,13 @@ void SwapMachine() {
   static bool made = false;
   if (made) return;
   made = true;
-  char base[] = "/tmp/mem-bench-XXXXXX";
-  if (!mkdtemp(base)) std::abort();
-  machine::CreateAnonymous(machine::DefaultProfile());
-  clock::UseVirtualTime(0);
-  machine_dir::Config c = machine_dir::Default(base);
-  const std::string a = c.drives[0].host_dir;
-  mkdir(a.c_str(), 0777);
-  mkdir((a + "/WORK").c_str(), 0777);
-  if (FILE* f = std::fopen((a + "/NAVORA.INI").c_str(), "w")) {
-    std::fputs("[WORK]\r\nWORKPATH=A:\\WORK\\\r\n", f);
-    std::fclose(f);
-  }
-  machine_dir::ApplyDrives(c);
-  dos::StartProgram();
+  StartBenchMachine("mem-bench", [](const std::string& a) {
+    mkdir((a + "/WORK").c_str(), 0777);
+    if (FILE* f = std::fopen((a + "/NAVORA.INI").c_str(), "w")) {
+      std::fputs("[WORK]\r\nWORKPATH=A:\\WORK\\\r\n", f);
+      std::fclose(f);
+    }
+  });
   ivt::ResetThunks();
   ResetMessageBus();
   InstallServiceVector(CoreDispatch);
