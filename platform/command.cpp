@@ -764,19 +764,16 @@ int BootDrive() {
 
 void Boot() {
   for (;;) {
-    const int drive = BootDrive();
-    if (drive < 0) {
-      PrintLine("No system disk");
-      return;
+    if (machine::TakeResetRequest()) {
+      g_out = Output{};
+      Print("\x1B[2J");
+      PrintLine("Machine reset");
     }
+    const int drive = BootDrive();
+    if (drive < 0) return PrintLine("No system disk");
     dos::SelectDrive(static_cast<uint8_t>(drive));
     dos::ChangeDir("\\");
-    const RunResult r = IsFile("\\AUTOEXEC.BAT") ? RunBatch("\\AUTOEXEC.BAT", "") : RunResult{};
-    if (!r.reset) return;
-    machine::TakeResetRequest();
-    g_out = Output{};
-    Print("\x1B[2J");
-    PrintLine("Machine reset");
+    if (!IsFile("\\AUTOEXEC.BAT") || !RunBatch("\\AUTOEXEC.BAT", "").reset) return;
   }
 }
 

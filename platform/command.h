@@ -48,8 +48,8 @@ RunResult RunLine(std::string_view line);
 RunResult RunBatch(std::string_view path, std::string_view tail);
 
 // Boots the machine: chooses the boot drive by memory switch 5 and the profile's drives and
-// runs its \AUTOEXEC.BAT; after a reset, shows it and boots again. Returns when AUTOEXEC.BAT
-// has ended without a reset.
+// runs its \AUTOEXEC.BAT; a reset (also one that ended the run before the call) is shown and
+// the machine boots again. Returns when AUTOEXEC.BAT has ended without a reset.
 void Boot();
 
 // The drive (0 = A:) that memory switch 5 and the drives choose; -1 when none can boot.
