@@ -1,7 +1,8 @@
 // A stand-in for the shell in the interpreter's tests. Each run notes its arguments, the
 // memory switch 8 that the run before left and how often its globals saw a start in
 // A:\RUNS.TXT, raises switch 8 by one, then does what the first line of A:\PLAN.TXT says
-// (the line is taken out):
+// (the line is taken out). Like the shell, every start but a failed one ("exit 1") empties
+// NVR.BAT in the current directory first.
 //   exit N       ends with exit code N
 //   launch       writes NVR.BAT in the current directory (a note, then "navora.bat R"), ends with 0
 //   signal       leaves the machine in disorder (keyboard line masked, graphic charger on,
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   const std::string step = plan.substr(0, eol);
   WriteFile("A:\\PLAN.TXT", eol == std::string::npos ? "" : plan.substr(eol + 2), false);
   const std::string rest = step.find(' ') == std::string::npos ? "" : step.substr(step.find(' ') + 1);
+  if (step != "exit 1") WriteFile("NVR.BAT", "", false);
 
   if (step.rfind("exit", 0) == 0) dos::Exit(static_cast<uint8_t>(std::stoi(rest)));
   if (step == "launch") {
