@@ -764,11 +764,10 @@ int BootDrive() {
 
 void Boot() {
   for (;;) {
-    if (machine::TakeResetRequest()) {
-      g_out = Output{};
-      Print("\x1B[2J");
-      PrintLine("Machine reset");
-    }
+    // Booting clears the text screen, as the BIOS does.
+    g_out = Output{};
+    Print("\x1B[2J");
+    if (machine::TakeResetRequest()) PrintLine("Machine reset");
     const int drive = BootDrive();
     if (drive < 0) return PrintLine("No system disk");
     dos::SelectDrive(static_cast<uint8_t>(drive));

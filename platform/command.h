@@ -47,7 +47,7 @@ RunResult RunLine(std::string_view line);
 // Runs a batch file with its arguments (args[0] is %0).
 RunResult RunBatch(std::string_view path, std::string_view tail);
 
-// Boots the machine: chooses the boot drive by memory switch 5 and the profile's drives and
+// Boots the machine: clears the text screen, chooses the boot drive by memory switch 5 and the profile's drives and
 // runs its \AUTOEXEC.BAT; a reset (also one that ended the run before the call) is shown and
 // the machine boots again. Returns when AUTOEXEC.BAT has ended without a reset.
 void Boot();
