@@ -91,6 +91,26 @@ TEST_F(ProgramRun, LaunchRoundTripOnTheConsole) {
   EXPECT_EQ(bios::ReadMemorySwitch(8), 2);  // the test sees what the runs left
 }
 
+// The shape of the shell's launch batch file: drive and cd lines around the program line,
+// pause, and the restart. A "%" of a file name reaches the program once, as the launch doubled it.
+TEST_F(ProgramRun, LaunchBatchFileOfTheShell) {
+  ASSERT_EQ(dos::MakeDir("A:\\TOOLS"), dos::kOk);
+  ASSERT_EQ(DosWriteFile("A:\\NAVORA\\NVR.BAT",
+                         "echo off\r\nA:\r\nCOMMAND.COM /c cd A:\\TOOLS>NUL\r\nCOMMAND.COM /c NOTE 100%%.TXT README.TXT\r\n"
+                         "A:\r\nCOMMAND.COM /c cd A:\\NAVORA>NUL\r\npause\r\nnavora.bat R\r\n"),
+            dos::kOk);
+  ASSERT_TRUE(hostinput::Push(hostinput::Event{0, hostinput::kKeyDown, 0x34, 0, 0}));
+  ASSERT_TRUE(hostinput::Push(hostinput::Event{0, hostinput::kKeyUp, 0x34, 0, 0}));
+  Plan("exit 1\r\n");
+  command::RunLine("NVR.BAT");
+  EXPECT_EQ(Printed(), (Rows{"A>echo off", "note README.TXT in TOOLS", "Press any key to continue . . ."}));
+  EXPECT_EQ(HostRead(A("TOOLS/100%.TXT")), "note README.TXT in TOOLS\n");
+  EXPECT_EQ(Runs(), "args=R sw8=0 starts=1\r\n");
+  char cwd[64];
+  ASSERT_EQ(dos::GetCurrentDir(0, cwd), dos::kOk);
+  EXPECT_STREQ(cwd, "NAVORA");
+}
+
 TEST_F(ProgramRun, ErrorlevelFromAProgram) {
   ASSERT_EQ(DosWriteFile("A:\\T.BAT",
                          "@echo off\r\nNAVORA.EXE\r\nif errorlevel 8 echo 8\r\nif errorlevel 7 echo 7\r\n"

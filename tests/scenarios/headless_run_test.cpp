@@ -68,18 +68,21 @@ std::vector<std::string> ScreenRows(const std::string& machine_dir, int rows) {
   return out;
 }
 
-TEST(HeadlessRun, PauseTakesTheScriptsKeyAndTwoRunsGiveTheSameScreens) {
+TEST(HeadlessRun, PauseTakesTheScriptsKeyAndTwoRunsWithAProgramRunGiveTheSameScreens) {
   const std::string dir = TempDir();
-  Put(dir + "/b/T.BAT", "@echo off\r\necho one\r\npause\r\necho two\r\nNOSUCH\r\n");
+  Put(dir + "/b/T.BAT", "@echo off\r\necho one\r\npause\r\nNOTE B:\\NOTE.TXT two\r\nNOSUCH\r\n");
   Put(dir + "/script", "wait 50\nscreenshot " + dir + "/SHOT1.png\nkey RETURN\nwait 50\nscreenshot " + dir + "/SHOT2.png\n");
   std::string shots[2][2];
   for (int run = 0; run < 2; ++run) {
     const std::string machine = dir + "/m" + std::to_string(run);
+    Put(machine + "/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\n");
+    fs::remove(dir + "/b/NOTE.TXT");
     ASSERT_EQ(Pc98({"--machine", machine, "--drive", "B:=" + dir + "/b", "--headless", dir + "/script", "--", "B:\\T.BAT"}), 0);
     shots[run][0] = Slurp(dir + "/SHOT1.png");
     shots[run][1] = Slurp(dir + "/SHOT2.png");
     EXPECT_EQ(ScreenRows(machine, 5),
-              (std::vector<std::string>{"one", "Press any key to continue . . .", "two", "Bad command or file name", ""}));
+              (std::vector<std::string>{"one", "Press any key to continue . . .", "note two in drive-a", "Bad command or file name", ""}));
+    EXPECT_EQ(Slurp(dir + "/b/NOTE.TXT"), "note two in drive-a\n");
   }
   ASSERT_FALSE(shots[0][0].empty());
   EXPECT_EQ(shots[0][0], shots[1][0]);
