@@ -282,8 +282,11 @@ RunResult Spawn(const std::vector<std::string>& args, const std::string& host_di
   if (WIFSIGNALED(status)) {
     const int sig = WTERMSIG(status);
     PutMachineInOrder(first_run, s.run_counter.load());
+    // Said on the console whatever the line's output was redirected to.
+    const Output redirected = g_out;
     g_out = Output{};
     PrintLine("Program ended by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")");
+    g_out = redirected;
     result.code = static_cast<uint8_t>(128 + sig);
     result.type = kEndAborted;
     return result;
@@ -294,17 +297,21 @@ RunResult Spawn(const std::vector<std::string>& args, const std::string& host_di
   return result;
 }
 
-// A DOS-path argument of a host program as a host path: one with a drive or a backslash, or
-// one that names an entry of the current directory. Others pass unchanged.
+// An argument of a host program in host form: a DOS path (one with a drive or a backslash,
+// or one that names an entry of the current directory) as a host path, anything else as it
+// stands in UTF-8.
 std::string HostArgument(const std::string& arg) {
   const bool dos_path = (arg.size() >= 2 && arg[1] == ':') || arg.find('\\') != std::string::npos;
   dos::internal::Resolved r;
-  if (dos::internal::Resolve(arg, dos::internal::kCreateName, &r) != dos::kOk) return arg;
-  if (r.entry) return r.HostPath();
-  if (!dos_path) return arg;
-  if (!r.named) return r.dir_host;
-  const std::string name = r.NewHostName();
-  return name.empty() ? arg : r.dir_host + "/" + name;
+  if (dos::internal::Resolve(arg, dos::internal::kCreateName, &r) == dos::kOk) {
+    if (r.entry) return r.HostPath();
+    if (dos_path && !r.named) return r.dir_host;
+    const std::string name = dos_path ? r.NewHostName() : std::string();
+    if (!name.empty()) return r.dir_host + "/" + name;
+  }
+  std::string utf8;
+  dos::internal::SjisToUtf8(arg, &utf8);
+  return utf8;
 }
 
 RunResult RunHostProgram(const std::string& host_path, std::string_view tail) {
@@ -314,11 +321,7 @@ RunResult RunHostProgram(const std::string& host_path, std::string_view tail) {
     return RunResult{};
   }
   std::vector<std::string> args{host_path};
-  for (const std::string& a : SplitArgs(tail)) {
-    std::string host;
-    dos::internal::SjisToUtf8(HostArgument(a), &host);
-    args.push_back(host);
-  }
+  for (const std::string& a : SplitArgs(tail)) args.push_back(HostArgument(a));
   return Spawn(args, here.HostPath());
 }
 

@@ -30,7 +30,7 @@ inline constexpr size_t kMaxLine = 127;  // bytes of a line that the interpreter
 inline constexpr char kInterpreterExecutable[] = "command";
 
 // How a program run ended, as INT 21h 4Dh reports it, and whether it ended by a machine reset.
-inline constexpr uint8_t kEndNormal = 0, kEndAborted = 1, kEndCriticalAbort = 2;
+inline constexpr uint8_t kEndNormal = 0, kEndAborted = 1;  // 2: DOS ended it after a critical error
 struct RunResult {
   uint8_t code = 0;
   uint8_t type = kEndNormal;

@@ -162,13 +162,14 @@ TEST_F(ProgramRun, HostProgramGetsHostPathsAndRunsInTheCurrentDirectory) {
   ASSERT_EQ(dos::ChangeDir("A:\\WORK"), dos::kOk);
   command::RunLine("note A:\\OUT.TXT plain X:\\NOWHERE");
   command::RunLine("NOTE.EXE ..\\OUT.TXT second>NUL");
+  command::RunLine("note A:\\OUT.TXT \x82\xA0>NUL");  // あ
   const std::string out = HostRead(A("OUT.TXT"));
-  EXPECT_EQ(out, "note plain X:\\NOWHERE in WORK\nnote second in WORK\n");
+  EXPECT_EQ(out, "note plain X:\\NOWHERE in WORK\nnote second in WORK\nnote \xE3\x81\x82 in WORK\n");
   EXPECT_EQ(Printed(), (Rows{"note plain X:\\NOWHERE in WORK"}));
 }
 
 TEST_F(ProgramRun, SignalIsReportedAndTheMachinePutBackInOrder) {
-  ASSERT_EQ(DosWriteFile("A:\\T.BAT", "@echo off\r\nNAVORA.EXE\r\necho goes on\r\n"), dos::kOk);
+  ASSERT_EQ(DosWriteFile("A:\\T.BAT", "@echo off\r\nNAVORA.EXE>NUL\r\necho goes on\r\n"), dos::kOk);
   ASSERT_EQ(dos::ChangeDir("A:\\"), dos::kOk);
   command::RunLine("PATH A:\\NAVORA");
   const ivt::FarPtr stub = ivt::GetVector(0x60);
