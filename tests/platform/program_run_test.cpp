@@ -168,6 +168,34 @@ TEST_F(ProgramRun, HostProgramGetsHostPathsAndRunsInTheCurrentDirectory) {
   EXPECT_EQ(Printed(), (Rows{"note plain X:\\NOWHERE in WORK"}));
 }
 
+// An archive of one stored file (method -lh0-, header level 0) as the LHA format lays it out.
+std::string StoredArchive(const std::string& name, const std::string& data) {
+  uint16_t crc = 0;  // CRC-16, polynomial A001h, over the data
+  for (unsigned char b : data) {
+    crc ^= b;
+    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+  }
+  auto le = [](uint32_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += static_cast<char>(v >> (8 * i));
+    return out;
+  };
+  const std::string body = "-lh0-" + le(static_cast<uint32_t>(data.size()), 4) + le(static_cast<uint32_t>(data.size()), 4) +
+                           le(0x2A214000, 4) + '\x20' + '\0' + static_cast<char>(name.size()) + name + le(crc, 2);
+  unsigned sum = 0;
+  for (unsigned char b : body) sum += b;
+  return static_cast<char>(body.size()) + std::string(1, static_cast<char>(sum)) + body + data + '\0';
+}
+
+TEST_F(ProgramRun, LhaExtractsThroughLhasaIntoTheCurrentDirectory) {
+  ASSERT_EQ(dos::MakeDir("A:\\TARGET"), dos::kOk);
+  ASSERT_EQ(DosWriteFile("A:\\NAVORA.LZH", StoredArchive("HELLO.TXT", "from the archive\r\n")), dos::kOk);
+  ASSERT_EQ(dos::ChangeDir("A:\\TARGET"), dos::kOk);
+  command::RunLine("lha x A:\\NAVORA.LZH>NUL");
+  EXPECT_EQ(DosRead("A:\\TARGET\\HELLO.TXT"), "from the archive\r\n");
+  EXPECT_TRUE(Printed().empty());
+}
+
 TEST_F(ProgramRun, SignalIsReportedAndTheMachinePutBackInOrder) {
   ASSERT_EQ(DosWriteFile("A:\\T.BAT", "@echo off\r\nNAVORA.EXE>NUL\r\necho goes on\r\n"), dos::kOk);
   ASSERT_EQ(dos::ChangeDir("A:\\"), dos::kOk);
