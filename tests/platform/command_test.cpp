@@ -35,6 +35,8 @@ const BatchCase kBatchCases[] = {
     {"malformed if", "@echo off\r\nif errorlevel\r\nif errorlevel x echo no\r\nif exist T.BAT echo no\r\necho next\r\n",
      {"Syntax error", "Syntax error", "Syntax error", "next"}},
     {"unknown program", "@echo off\r\nNOSUCH one\r\nREADME.TXT\r\necho next\r\n", {"Bad command or file name", "Bad command or file name", "next"}},
+    {"a redirection without a file", "@echo off\r\necho x>\r\n@\r\n>\r\necho next\r\n",
+     {"File creation error", "File creation error", "next"}},
     {"output to NUL", "@echo off\r\necho hidden>NUL\r\necho hidden >nul\r\necho shown\r\n", {"shown"}},
     {"path", "@echo off\r\npath\r\npath a:\\bin;A:\\X\r\npath\r\npath ;\r\npath\r\n", {"No Path", "PATH=A:\\BIN;A:\\X", "No Path"}},
     {"drives and directories", "@echo off\r\ncd SUB\r\ncd\r\ncd..\r\ncd\r\ncd\\SUB\r\ncd\r\ncd NOPE\r\nQ:\r\ncd Q:\r\n",

@@ -111,6 +111,13 @@ TEST_F(ProgramRun, LaunchBatchFileOfTheShell) {
   EXPECT_STREQ(cwd, "NAVORA");
 }
 
+TEST_F(ProgramRun, AnExeGoesBeforeABatchFileOfTheSameName) {
+  Plan("exit 0\r\n");
+  command::RunLine("NAVORA x");  // A:\NAVORA holds NAVORA.BAT and NAVORA.EXE
+  EXPECT_EQ(Runs(), "args=x sw8=0 starts=1\r\n");
+  EXPECT_TRUE(Printed().empty());
+}
+
 TEST_F(ProgramRun, ErrorlevelFromAProgram) {
   ASSERT_EQ(DosWriteFile("A:\\T.BAT",
                          "@echo off\r\nNAVORA.EXE\r\nif errorlevel 8 echo 8\r\nif errorlevel 7 echo 7\r\n"
