@@ -71,13 +71,15 @@ std::string_view CutLine(std::string_view s) {
   return s.substr(0, i);
 }
 
-std::vector<std::string> SplitArgs(std::string_view s) {
+// Words of s: batch arguments split at every delimiter, a program's arguments at blanks, as
+// its run-time library splits them.
+std::vector<std::string> SplitArgs(std::string_view s, bool (*split)(char) = IsDelimiter) {
   std::vector<std::string> out;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && IsDelimiter(s[i])) ++i;
+    while (i < s.size() && split(s[i])) ++i;
     const size_t start = i;
-    while (i < s.size() && !IsDelimiter(s[i])) ++i;
+    while (i < s.size() && !split(s[i])) ++i;
     if (i > start) out.emplace_back(s.substr(start, i - start));
   }
   return out;
@@ -321,7 +323,7 @@ RunResult RunHostProgram(const std::string& host_path, std::string_view tail) {
     return RunResult{};
   }
   std::vector<std::string> args{host_path};
-  for (const std::string& a : SplitArgs(tail)) args.push_back(HostArgument(a));
+  for (const std::string& a : SplitArgs(tail, IsBlank)) args.push_back(HostArgument(a));
   return Spawn(args, here.HostPath());
 }
 
@@ -550,7 +552,8 @@ void Goto(Interp& in, std::string_view rest) {
   if (!in.batch) return;
   std::string_view label = TrimLeft(rest);
   if (!label.empty() && label[0] == ':') label.remove_prefix(1);
-  const std::string want = UpperText(SplitArgs(label).empty() ? "" : SplitArgs(label)[0].substr(0, 8));
+  const std::vector<std::string> target = SplitArgs(label);
+  const std::string want = target.empty() ? std::string() : UpperText(target[0].substr(0, 8));
   for (size_t i = 0; i < in.batch->lines.size(); ++i) {
     std::string_view l = TrimLeft(in.batch->lines[i]);
     if (l.empty() || l[0] != ':') continue;
@@ -786,7 +789,7 @@ bool RunProgram(std::string_view program, std::string_view tail, RunResult* resu
     const std::string exe = BinPath(p.executable);
     if (exe.empty() || access(exe.c_str(), X_OK) != 0) return false;
     std::vector<std::string> args{exe};
-    for (const std::string& a : SplitArgs(tail)) args.push_back(a);
+    for (const std::string& a : SplitArgs(tail, IsBlank)) args.push_back(a);
     *result = Spawn(args, "");
     return true;
   }
