@@ -176,7 +176,11 @@ int main(int argc, char** argv) {
   for (const DriveOption& d : drives)
     if (d.floppy && !machine_dir::InsertMedium(static_cast<char>('A' + d.index), d.host_dir, &error)) return Fail(error);
   if (!SetUp(config, bin / "dist", &error)) return Fail(error);
-  if (!script.empty()) clock::UseVirtualTime(kHeadlessStartUs);
+  // The time base is chosen before the interpreter starts, so that it never runs on the last one.
+  if (script.empty())
+    clock::UseRealTime();
+  else
+    clock::UseVirtualTime(kHeadlessStartUs);
 
   setenv(machine_dir::kMachineVariable, dir.c_str(), 1);
   setenv(command::kBinVariable, bin.c_str(), 1);
