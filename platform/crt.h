@@ -53,6 +53,11 @@ struct FileStatus {
 };
 int GetFileStatus(Stream s, FileStatus* out);
 
+// system: runs line in the command interpreter ("COMSPEC /c line") and waits; answers its
+// exit code, or -1 when the interpreter cannot be started. Drive and directory changes of
+// the line are DOS-wide, so they outlast it.
+int System(std::string_view line);
+
 // getenv over the program's copy of the environment.
 const char* Getenv(std::string_view name);
 

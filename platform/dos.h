@@ -26,6 +26,7 @@ enum Error : uint16_t {
   kArenaTrashed = 7,
   kNotEnoughMemory = 8,
   kInvalidBlock = 9,
+  kInvalidFormat = 11,
   kInvalidAccess = 12,
   kInvalidData = 13,
   kInvalidDrive = 15,
@@ -95,6 +96,14 @@ void StartProgram();
 
 // INT 21h 4Ch: ends the program with return code code (vectors 22h-24h put back).
 [[noreturn]] void Exit(uint8_t code);
+
+// INT 21h 4Bh 00h: runs the program at path (a .COM or .EXE file in the DOS tree, or the
+// command interpreter) with the command tail and waits for it. A program that ends by a
+// machine reset ends this one too.
+Error Exec(std::string_view path, std::string_view tail);
+// INT 21h 4Dh: AL the return code of the last program that Exec ran, AH how it ended
+// (0 normally, 1 aborted, 2 by a critical-error abort).
+uint16_t ReturnCode();
 
 // INT 21h 59h: the extended error of the last call.
 struct ExtendedError {

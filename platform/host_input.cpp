@@ -105,11 +105,12 @@ void AttachProgram() {
   q.attached.fetch_add(1);
 }
 
-// Wakes a driver that waits for idleness: with nothing attached it waits no more.
+// Wakes a driver that waits for idleness: with nothing attached it waits no more. A run
+// that is still attached (the interpreter that waited for this one) is running again.
 void DetachProgram() {
   Queue& q = Q();
   if (q.attached.load() > 0) q.attached.fetch_sub(1);
-  SetIdle(true);
+  SetIdle(q.attached.load() == 0);
 }
 
 }  // namespace hostinput

@@ -106,6 +106,7 @@ bool ParseLine(const std::string& line, Config* c, std::string* why) {
     if (a.empty() || b.empty()) return *why = "a DOS name and a host path are expected", false;
     for (char& ch : a)
       if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+    std::erase_if(c->programs, [&](const HostProgram& p) { return p.dos_name == a; });
     c->programs.push_back({a, Absolute(c->dir, b)});
     return true;
   }
@@ -131,6 +132,7 @@ Config Default(const std::string& dir) {
   c.dir = dir;
   c.profile = machine::DefaultProfile();
   c.drives[0] = DriveConfig{machine::kFixedDrive, dir + "/drive-a"};
+  c.programs.push_back({"LHA", "/usr/bin/lhasa"});
   return c;
 }
 
@@ -173,6 +175,16 @@ machine::OpenStatus Open(const std::string& dir, Config* config, std::string* er
   const machine::OpenStatus status = machine::Open(dir + "/" + kStateName, config->profile, error);
   if (status != machine::OpenStatus::kFailed) ApplyDrives(*config);
   return status;
+}
+
+bool Attach(Config* config, std::string* error) {
+  const char* dir = std::getenv(kMachineVariable);
+  if (!dir || !*dir) {
+    *error = std::string(kMachineVariable) + " names no machine directory";
+    return false;
+  }
+  return Load(dir, config, error) &&
+         machine::Open(std::string(dir) + "/" + kStateName, config->profile, error) != machine::OpenStatus::kFailed;
 }
 
 bool InsertMedium(char letter, const std::string& host_dir, std::string* error) {

@@ -10,6 +10,7 @@
 //   floppy B:                 B: is a 1 MB floppy drive, here without a medium
 //   floppy C: media/disk1     a floppy drive with a host directory in it as its medium
 //   program LHA /usr/bin/lha  a host program the command interpreter runs for a DOS name
+//                             (LHA is /usr/bin/lhasa unless a line names it)
 //   profile dos.lastdrive 16  a value of the machine profile (the keys are in machine_dir.cpp;
 //                             numbers are decimal or 0x hex); used when the state is created
 //
@@ -26,6 +27,8 @@ namespace machine_dir {
 
 inline constexpr char kConfigName[] = "machine.cfg";
 inline constexpr char kStateName[] = "machine.state";
+// The host environment variable through which a program run finds its machine directory.
+inline constexpr char kMachineVariable[] = "NAVORA_MACHINE";
 
 struct DriveConfig {
   uint8_t kind = machine::kNoDrive;  // as the profile says when no line names the drive
@@ -54,6 +57,9 @@ void ApplyDrives(const Config& config);
 // Maps the machine of dir (creating its state from the configuration's profile when it is
 // missing) and applies its drive map; creates a missing drive directory whose parent exists.
 machine::OpenStatus Open(const std::string& dir, Config* config, std::string* error);
+// A program run's machine: the directory that NAVORA_MACHINE names, its configuration read
+// and its state mapped, the drive map left as the host entry set it.
+bool Attach(Config* config, std::string* error);
 // The host entry's medium change: puts host_dir into floppy drive letter ("" takes it out).
 bool InsertMedium(char letter, const std::string& host_dir, std::string* error);
 // The host program configured for a DOS name, or null.

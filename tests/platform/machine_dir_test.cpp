@@ -64,6 +64,33 @@ TEST_F(MachineDir, ConfigurationLines) {
   EXPECT_EQ(machine_dir::FindProgram(c, "LHASA"), nullptr);
 }
 
+TEST_F(MachineDir, LhaIsLhasaUnlessALineNamesIt) {
+  machine_dir::Config c;
+  std::string error;
+  ASSERT_TRUE(machine_dir::Load(dir_, &c, &error)) << error;
+  ASSERT_NE(machine_dir::FindProgram(c, "lha"), nullptr);
+  EXPECT_EQ(machine_dir::FindProgram(c, "lha")->host_path, "/usr/bin/lhasa");
+  Config("program LHA bin/mine\nprogram NOTE /bin/note\n");
+  ASSERT_TRUE(machine_dir::Load(dir_, &c, &error)) << error;
+  EXPECT_EQ(c.programs.size(), 2u);
+  EXPECT_EQ(machine_dir::FindProgram(c, "LHA")->host_path, dir_ + "/bin/mine");
+}
+
+// A program run maps the machine that NAVORA_MACHINE names and keeps the drive map of the state.
+TEST_F(MachineDir, AttachFindsTheMachineThroughTheEnvironment) {
+  machine_dir::Config c;
+  std::string error;
+  ASSERT_NE(machine_dir::Open(dir_, &c, &error), machine::OpenStatus::kFailed) << error;
+  ASSERT_TRUE(machine_dir::InsertMedium('B', dir_, &error)) << error;
+  machine::Close();
+  unsetenv(machine_dir::kMachineVariable);
+  EXPECT_FALSE(machine_dir::Attach(&c, &error));
+  setenv(machine_dir::kMachineVariable, dir_.c_str(), 1);
+  ASSERT_TRUE(machine_dir::Attach(&c, &error)) << error;
+  EXPECT_STREQ(machine::Get().dos.drives[1].host_dir, dir_.c_str());
+  unsetenv(machine_dir::kMachineVariable);
+}
+
 TEST_F(MachineDir, BadLinesAreReportedWithTheirNumber) {
   struct Case {
     const char* text;

@@ -1,0 +1,5 @@
+@echo off
+PATH A:\NAVORA
+A:
+cd \NAVORA
+NAVORA.BAT

@@ -1,0 +1,40 @@
+// The command interpreter as a host process on the machine that NAVORA_MACHINE names:
+//   command /p           the top-level interpreter: boots the machine
+//   command /p LINE      the top-level interpreter runs LINE; after a reset it boots
+//   command /c LINE      a second interpreter runs LINE and ends with its exit code
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/command.h"
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/reset.h"
+
+int main(int argc, char** argv) {
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  if (mode != "/p" && mode != "/c") {
+    std::fputs("usage: command /p [LINE] | /c LINE\n", stderr);
+    return 2;
+  }
+  machine_dir::Config config;
+  std::string error;
+  if (!machine_dir::Attach(&config, &error)) {
+    std::fprintf(stderr, "command: %s\n", error.c_str());
+    return 1;
+  }
+  std::string utf8;
+  for (int i = 2; i < argc; ++i) utf8 += (i > 2 ? " " : "") + std::string(argv[i]);
+  std::string line;
+  dos::internal::Utf8ToSjis(utf8, &line);
+  dos::StartProgram();
+  command::Begin(config);
+  if (mode == "/c") {
+    const command::RunResult r = command::RunLine(line);
+    if (r.reset) cpu::JumpToResetVector();
+    dos::Exit(r.code);
+  }
+  if (!line.empty() && !command::RunLine(line).reset) dos::Exit(0);
+  command::Boot();
+  dos::Exit(0);
+}
