@@ -1,5 +1,6 @@
 #include "core/system_probes.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -80,9 +81,23 @@ ivt::FarPtr ReadFar(ivt::FarPtr at) {
 
 ivt::FarPtr Offset(ivt::FarPtr p, uint16_t by) { return ivt::FarPtr{static_cast<uint16_t>(p.off + by), p.seg}; }
 
-void Copy(char* text, size_t capacity, const char* s) {
-  if (capacity) std::snprintf(text, capacity, "%s", s);
+bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Formats into the caller's buffer; a text that does not fit is cut, never inside a
+// double-byte character.
+__attribute__((format(printf, 3, 4))) void Format(char* text, size_t capacity, const char* format, ...) {
+  if (!capacity) return;
+  va_list args;
+  va_start(args, format);
+  const int full = std::vsnprintf(text, capacity, format, args);
+  va_end(args);
+  if (full < 0 || static_cast<size_t>(full) < capacity) return;
+  const size_t length = std::strlen(text);
+  for (size_t at = 0; at < length; at += IsLeadByte(static_cast<uint8_t>(text[at])) ? 2 : 1)
+    if (IsLeadByte(static_cast<uint8_t>(text[at])) && at + 1 == length) text[at] = '\0';
 }
+
+void Copy(char* text, size_t capacity, const char* s) { Format(text, capacity, "%s", s); }
 
 bool SwitchesThroughBios() {
   const uint16_t id = mem::Read16(0, kMachineId);
@@ -167,9 +182,8 @@ int32_t FormatEmsInfo(char* text, size_t capacity, uint16_t* page_frame, uint8_t
   // In 32 bits: more than 32 MB of pages would overflow 16.
   *total_kb = int32_t{total_pages} * 16;
   *free_kb = int32_t{free_pages} * 16;
-  if (capacity)
-    std::snprintf(text, capacity, "Total %5dKbytes  Free %5dKbytes  Ver %d.%d", *total_kb, *free_kb,
-                  *version >> 4, *version & 0x0F);
+  Format(text, capacity, "Total %5dKbytes  Free %5dKbytes  Ver %d.%d", *total_kb, *free_kb,
+         *version >> 4, *version & 0x0F);
   return kDone;
 }
 
@@ -235,8 +249,7 @@ void FormatGraphicsInfo(char* text, size_t capacity) {
     Copy(text, capacity, "");
     return;
   }
-  if (capacity)
-    std::snprintf(text, capacity, "%s%s%s", name, gdc & 0x10 ? " ﾃﾞｭｱﾙﾎﾟｰﾄ"_sj : "", gdc & 0x04 ? " 5MHz" : " 2.5MHz");
+  Format(text, capacity, "%s%s%s", name, gdc & 0x10 ? " ﾃﾞｭｱﾙﾎﾟｰﾄ"_sj : "", gdc & 0x04 ? " 5MHz" : " 2.5MHz");
 }
 
 void FormatDisplayInfo(char* text, size_t capacity) {
@@ -253,7 +266,7 @@ void FormatDisplayInfo(char* text, size_t capacity) {
     Copy(text, capacity, "");
     return;
   }
-  if (capacity) std::snprintf(text, capacity, format, mem::Read8(0, kRasterCount));
+  Format(text, capacity, format, mem::Read8(0, kRasterCount));
 }
 
 uint8_t GetKeyboardFeatures() {
@@ -279,7 +292,7 @@ uint8_t FormatKeyboardInfo(char (&lines)[kKeyboardLines][kKeyboardLineSlot]) {
   const uint8_t bits = GetKeyboardFeatures();
   for (int i = 0; i < kKeyboardLines; ++i) {
     const KeyboardFeature& f = kKeyboardFeatures[i];
-    std::snprintf(lines[i], kKeyboardLineSlot, "%s : %s", f.label, bits >> (6 - i) & 1 ? f.set : f.clear);
+    Format(lines[i], kKeyboardLineSlot, "%s : %s", f.label, bits >> (6 - i) & 1 ? f.set : f.clear);
   }
   return bits;
 }
@@ -318,8 +331,7 @@ void FormatDosVersion(char* text, size_t capacity, uint8_t* major, uint8_t* mino
         break;
     }
   }
-  if (capacity)
-    std::snprintf(text, capacity, v.oem ? "MS-DOS Ver %d.%d%s" : "PC-DOS Ver %d.%d%s", v.major, v.minor, suffix);
+  Format(text, capacity, v.oem ? "MS-DOS Ver %d.%d%s" : "PC-DOS Ver %d.%d%s", v.major, v.minor, suffix);
 }
 
 void ListDeviceDrivers(int32_t* count, char (*slots)[kDriverSlot], int32_t capacity) {
@@ -333,7 +345,7 @@ void ListDeviceDrivers(int32_t* count, char (*slots)[kDriverSlot], int32_t capac
       char* slot = slots[(*count)++];
       const uint8_t first = mem::Read8(device.seg, static_cast<uint16_t>(device.off + dos::kDevName));
       if (first < 0x21) {
-        std::snprintf(slot, kDriverSlot, "%2d", first);
+        Format(slot, kDriverSlot, "%2d", first);
       } else {
         for (uint16_t i = 0; i < 8; ++i)
           slot[i] = static_cast<char>(mem::Read8(device.seg, static_cast<uint16_t>(device.off + dos::kDevName + i)));
@@ -352,9 +364,8 @@ void FormatDate(char* text, size_t capacity, uint16_t* year, uint8_t* month, uin
   *month = d.month;
   *day = d.day;
   *weekday = d.weekday;
-  if (capacity)
-    std::snprintf(text, capacity, "%4d 年 %2d 月 %2d 日 %2s 曜日"_sj, d.year, d.month, d.day,
-                  kWeekdays[d.weekday % 7]);
+  Format(text, capacity, "%4d 年 %2d 月 %2d 日 %2s 曜日"_sj, d.year, d.month, d.day,
+         kWeekdays[d.weekday % 7]);
 }
 
 // DOS works the weekday out itself.
@@ -369,8 +380,7 @@ void FormatTime(char* text, size_t capacity, uint8_t* hour, uint8_t* minute, uin
   *minute = t.minute;
   *second = t.second;
   *hundredths = t.hundredths;
-  if (capacity)
-    std::snprintf(text, capacity, "%2d 時 %2d 分 %2d 秒 %2d ミリ"_sj, t.hour, t.minute, t.second, t.hundredths);
+  Format(text, capacity, "%2d 時 %2d 分 %2d 秒 %2d ミリ"_sj, t.hour, t.minute, t.second, t.hundredths);
 }
 
 int32_t SetTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths) {
