@@ -132,4 +132,31 @@ TEST_F(Melodies, FilesThatCannotBeLoadedPlayNothingAndKeepNothing) {
   EXPECT_EQ(GetHandleSize(max), 65535);
 }
 
+// The distribution's tunes as composed: notes of 2,457,600 Hz / pitch, held for their lengths.
+TEST_F(Melodies, DistributionTunesPlayTheirNotes) {
+  const std::string source = __FILE__;
+  const std::string dist = source.substr(0, source.rfind("tests/core/")) + "dist/";
+  struct Case {
+    const char* file;
+    std::vector<Logged> log;
+  };
+  const Case cases[] = {
+      // A5 (880 Hz) 40 ms, E5 (659.26 Hz) 60 ms.
+      {"WARNING.SND", {{0, 0, 1}, {0, 2793, 1}, {40000, 3728, 1}, {100000, 3728, 0}}},
+      // C6, E6, G6 60 ms each, C7 150 ms in two steps (the longest step holds 10,922 turns).
+      {"CHIME.SND",
+       {{0, 0, 1}, {0, 2348, 1}, {60000, 1864, 1}, {120000, 1567, 1}, {180000, 1174, 1}, {289220, 1174, 1},
+        {330000, 1174, 0}}},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = HostRead(dist + c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    HostWrite(A(c.file), bytes);
+    SetBuzzerDivisor(0);
+    const uint32_t first = beeper::LogCount();
+    EXPECT_EQ(PlaySoundFile(std::string("A:\\") + c.file), kDone) << c.file;
+    EXPECT_EQ(BeeperLog(first), c.log) << c.file;
+  }
+}
+
 }  // namespace
