@@ -153,6 +153,18 @@ TEST(SystemProbes, EachProbeReadsItsMachine) {
   }
 }
 
+TEST(SystemProbes, ClockIsZeroWhenTheRetraceDoesNotEnd) {
+  machine::MachineProfile p = machine::DefaultProfile();
+  p.cpu.retrace_reads = 5'000'000;  // longer than any display period
+  Boot(p);
+  EXPECT_EQ(CountLoopsPerFrame(), 0u);
+  EXPECT_TRUE(cpu::InterruptsEnabled());
+  Boot(p);  // the retrace that the first count gave up on still lasts
+  char text[16];
+  std::snprintf(text, sizeof text, "%3.3f", MeasureCpuClock());
+  EXPECT_STREQ(text, "0.000");
+}
+
 TEST(SystemProbes, ProcessorCodesNamesAndFpuBit) {
   struct Case {
     uint8_t type, protected_mode;
