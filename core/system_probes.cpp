@@ -34,8 +34,6 @@ constexpr uint16_t kLineMode = 0x0113;
 
 constexpr uint8_t kHighResolution = 0x08;  // in 0501h
 
-// The switch memory as text memory shows it.
-constexpr uint16_t kSwitchOffset = 0x3FE2;
 constexpr uint8_t kSwitchWriteOn = 0x0D, kSwitchWriteOff = 0x0C;  // port 68h
 constexpr uint16_t kModePort = 0x68;
 constexpr uint8_t kSwitch3FpuV30 = 0x10, kSwitch3Fpu = 0x08;
@@ -104,7 +102,8 @@ bool SwitchesThroughBios() {
   return ((id & 0x1000) && !(id & 0x0001)) || (mem::Read8(0, kMachineId2) & kHighResolution);
 }
 
-uint16_t SwitchOffset(int n) { return static_cast<uint16_t>(kSwitchOffset + 4 * (n - 1)); }
+// Where text memory shows switch n.
+uint32_t SwitchAddress(int n) { return bios::kMemorySwitchBase + 4 * static_cast<uint32_t>(n - 1); }
 
 bool EmsDriverPresent() {
   const ivt::FarPtr v = ivt::GetVector(0x67);
@@ -156,7 +155,7 @@ const char* const kWeekdays[7] = {"日"_sj, "月"_sj, "火"_sj, "水"_sj, "木"_
 
 // --- Memory -------------------------------------------------------------------------------
 
-int32_t GetMainMemoryKb() { return ((mem::Read8(mem::kTextSeg, SwitchOffset(3)) & 7) + 1) * 128; }
+int32_t GetMainMemoryKb() { return ((mem::ReadLinear8(SwitchAddress(3)) & 7) + 1) * 128; }
 
 void GetMemoryManagerKb(int32_t* kind0, int32_t* kind1, int32_t* kind2) {
   uint32_t free[3] = {};
@@ -391,7 +390,7 @@ int32_t SetTime(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths
 
 uint8_t ReadMemorySwitch(int n) {
   if (SwitchesThroughBios()) return bios::ReadMemorySwitch(n);
-  return n >= 1 && n <= 8 ? mem::Read8(mem::kTextSeg, SwitchOffset(n)) : 0;
+  return n >= 1 && n <= 8 ? mem::ReadLinear8(SwitchAddress(n)) : 0;
 }
 
 void WriteMemorySwitch(int n, uint8_t value) {
@@ -401,7 +400,7 @@ void WriteMemorySwitch(int n, uint8_t value) {
   }
   if (n < 1 || n > 8) return;
   io::Out(kModePort, kSwitchWriteOn);
-  mem::Write8(mem::kTextSeg, SwitchOffset(n), value);
+  mem::WriteLinear8(SwitchAddress(n), value);
   io::Out(kModePort, kSwitchWriteOff);
 }
 
