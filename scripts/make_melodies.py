@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the beeper melodies of the distribution (dist/*.snd).
+"""Writes the beeper melodies of the distribution (dist/NAVORA/*.snd, in SHELLPATH).
 
 A melody file is a 4-byte header, then steps of a signed 16-bit duration and an unsigned
 16-bit counter divisor (little-endian), ended by a step of duration 0. The player waits
@@ -51,7 +51,7 @@ MELODIES = {
 
 
 def main():
-    dist = pathlib.Path(__file__).resolve().parent.parent / "dist"
+    dist = pathlib.Path(__file__).resolve().parent.parent / "dist" / "NAVORA"
     dist.mkdir(exist_ok=True)
     for name, notes in MELODIES.items():
         (dist / name).write_bytes(melody(notes))

@@ -135,7 +135,7 @@ TEST_F(Melodies, FilesThatCannotBeLoadedPlayNothingAndKeepNothing) {
 // The distribution's tunes as composed: notes of 2,457,600 Hz / pitch, held for their lengths.
 TEST_F(Melodies, DistributionTunesPlayTheirNotes) {
   const std::string source = __FILE__;
-  const std::string dist = source.substr(0, source.rfind("tests/core/")) + "dist/";
+  const std::string dist = source.substr(0, source.rfind("tests/core/")) + "dist/NAVORA/";
   struct Case {
     const char* file;
     std::vector<Logged> log;
