@@ -219,9 +219,7 @@ int32_t Close(int16_t id) {
     TableBytes(s.count - 1, &bytes);
     const MemHandle h = AllocHandle(bytes, 0);
     OpenFileEntry* n = h == kNoHandle ? nullptr : LockHandleAs<OpenFileEntry>(h);
-    // The old block may have moved while the new one was made.
-    t = n ? LockTable() : nullptr;
-    if (!t) {
+    if (!n) {
       if (h != kNoHandle) FreeHandle(h);
       UnlockHandle(s.table);
       return kFailed;
@@ -229,7 +227,6 @@ int32_t Close(int16_t id) {
     std::memcpy(n, t, at * sizeof *t);
     std::memcpy(n + at, t + at + 1, (s.count - at - 1) * sizeof *t);
     UnlockHandle(h);
-    UnlockHandle(s.table);
     UnlockHandle(s.table);
     FreeHandle(s.table);
     s.table = h;
