@@ -1,6 +1,6 @@
 // A fresh program on a fresh machine with drive A: over a temporary host directory, the bus in
 // vector 40h, the memory manager, and the file service created from an A:\NAVORA.INI that
-// names A:\NAVORA\ and A:\WORK\.
+// names A:\NAVORA\ and A:\WORK\, found through NVR_INI.
 #pragma once
 #include <string>
 
@@ -17,6 +17,9 @@ class FileServiceTest : public dostest::DosTest {
 
   void SetUp() override {
     DosTest::SetUp();
+    // The settings file is found through NVR_INI wherever the current directory is.
+    dos::SetMasterVariable("NVR_INI", "A:\\");
+    dos::StartProgram();
     ivt::ResetThunks();
     ResetMessageBus();
     winsys::Install({});

@@ -342,3 +342,91 @@ TEST_F(FileServiceTest, DriveInformation) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Field(const std::string& image, size_t off, size_t size) {
+  const std::string f = image.substr(off, size);
+  return f.substr(0, f.find('\0'));
+}
+
+TEST_F(FileServiceTest, FileSwapCarriesTheStateIntoTheNextProgram) {
+  std::filesystem::create_directories(A("DOC"));
+  HostWrite(A("OPEN.TXT"), "x");
+  // The program before the launch: it changes directory, leaves a file open and saves.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const bool ok = FsChangeDir("A:\\DOC") == 0 && FsOpen("A:\\OPEN.TXT", kFileRead) == 1 &&
+                    Send(SVC_FILE, MSG_SAVE_STATE) == 0;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  const std::string image = HostRead(A("WORK/FILE.SWP"));
+  ASSERT_EQ(image.size(), 502u);
+  EXPECT_EQ(image.substr(4, 2), std::string("\x01\x00", 2));  // one entry was open
+  EXPECT_EQ(Field(image, 6, 129), "A:\\WORK\\");
+  EXPECT_EQ(Field(image, 135, 129), "A:\\NAVORA\\");
+  EXPECT_EQ(Field(image, 264, 129), "A:\\DOC");
+  EXPECT_EQ(image.substr(393, 12), std::string("AA\x80\x00" "BB\x90\x00" "CC\x90\x01", 12));
+  EXPECT_EQ(image.substr(497, 5), std::string("Z\x01\x00\x03\x03", 5));
+
+  // The restarted program creates the service afresh, then restores it.
+  ASSERT_EQ(Send(SVC_FILE, MSG_CREATE), 0);
+  ASSERT_EQ(Send(SVC_FILE, MSG_RESTORE_STATE), 0);
+  EXPECT_FALSE(HostExists(A("WORK/FILE.SWP")));
+  char out[kPathSize];
+  ASSERT_EQ(GetCurrentDir(out, sizeof out), 0);
+  EXPECT_STREQ(out, "A:\\DOC");
+  EXPECT_EQ(GetDriveCount(), 3);
+  // The open entry named a stream of the program that ended: the table counts as empty.
+  EXPECT_EQ(FsGetStream(1), crt::Stream::kNone);
+  EXPECT_EQ(FsOpen("A:\\OPEN.TXT", kFileRead), 1);
+}
+
+TEST_F(FileServiceTest, AFileSwapThatDoesNotHoldTogetherIsRefusedAndKept) {
+  ASSERT_EQ(FsChangeDir("A:\\WORK"), 0);
+  ASSERT_EQ(Send(SVC_FILE, MSG_SAVE_STATE), 0);
+  const std::string good = HostRead(A("WORK/FILE.SWP"));
+  ASSERT_EQ(good.size(), 502u);
+  ASSERT_EQ(FsChangeDir("A:\\"), 0);
+  auto with = [&](size_t off, char byte) {
+    std::string s = good;
+    s[off] = byte;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string image;
+    bool taken;
+  } cases[] = {
+      {"short", good.substr(0, 501), false},
+      {"more rows than the table", with(501, 27), false},
+      {"more BIOS drives than rows", with(500, 4), false},
+      {"a work path without its end", good.substr(0, 6) + std::string(129, 'W') + good.substr(135), false},
+      {"a current directory without its end", good.substr(0, 264) + std::string(129, 'C') + good.substr(393), false},
+      {"bytes past the layout", good + "tail", true},
+  };
+  for (const Case& c : cases) {
+    HostWrite(A("WORK/FILE.SWP"), c.image);
+    EXPECT_EQ(Send(SVC_FILE, MSG_RESTORE_STATE), c.taken ? 0 : -1) << c.what;
+    EXPECT_EQ(HostExists(A("WORK/FILE.SWP")), !c.taken) << c.what;
+    char out[kPathSize];
+    ASSERT_EQ(GetCurrentDir(out, sizeof out), 0);
+    EXPECT_STREQ(out, c.taken ? "A:\\WORK" : "A:\\") << c.what;
+    EXPECT_EQ(GetDriveCount(), 3) << c.what;
+  }
+  std::filesystem::remove(A("WORK/FILE.SWP"));
+  EXPECT_EQ(Send(SVC_FILE, MSG_RESTORE_STATE), -1);  // none there
+}
+
+TEST_F(FileServiceTest, AWorkPathWithoutRoomForFileSwapFailsTheSave) {
+  const std::string work = "A:\\" + std::string(117, 'W') + "\\";  // 121 characters
+  ASSERT_EQ(CreateService("[SYSTEM]\r\nSHELLPATH=A:\\NAVORA\\\r\n[WORK]\r\nWORKPATH=" + work + "\r\n"), 0);
+  EXPECT_EQ(Send(SVC_FILE, MSG_SAVE_STATE), -1);
+  EXPECT_EQ(Send(SVC_FILE, MSG_RESTORE_STATE), -1);
+}
+
+}  // namespace
