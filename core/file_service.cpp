@@ -219,7 +219,9 @@ int32_t Close(int16_t id) {
     TableBytes(s.count - 1, &bytes);
     const MemHandle h = AllocHandle(bytes, 0);
     OpenFileEntry* n = h == kNoHandle ? nullptr : LockHandleAs<OpenFileEntry>(h);
-    if (!n) {
+    // Locked again after the nested sends, which may have moved the old block.
+    t = n ? LockTable() : nullptr;
+    if (!t) {
       if (h != kNoHandle) FreeHandle(h);
       UnlockHandle(s.table);
       return kFailed;

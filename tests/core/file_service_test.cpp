@@ -333,6 +333,12 @@ TEST_F(FileServiceTest, DriveInformation) {
   info = {};
   EXPECT_EQ(FsGetDriveInfo("B:", &info), kDriveNoDisk);
   EXPECT_EQ(info.drive_class, kClassFloppy);
+  // E: is known to DOS only: its space and parameters come from the drive's geometry.
+  info = {};
+  EXPECT_EQ(FsGetDriveInfo("E:", &info), 0);
+  EXPECT_EQ(info.drive_class, kClassProbed);
+  EXPECT_EQ(info.total_kb, 40u * 1024);
+  EXPECT_EQ(info.device_type, 5);
   // No row for Q:; the class stays clear.
   info = {};
   info.drive_class = 0x55;
