@@ -166,6 +166,16 @@ TEST_F(FileServiceTest, RenameInTheEntrysDirectoryPutsTheCurrentDirectoryBack) {
   EXPECT_EQ(Listing(A("CUR")), std::vector<std::string>{"OLD.TXT"});
   EXPECT_EQ(HostRead(A("DOC/KEEP.TXT")), "keep");
   EXPECT_EQ(HostRead(A("DOC/MID.TXT")), "old");
+
+  // From another drive: that drive stays current, and A: keeps its directory.
+  MapDrive('E');
+  dos::SelectDrive(4);
+  ASSERT_EQ(FsRename("A:\\DOC\\KEEP.TXT", "KEPT.TXT", 2), 0);
+  EXPECT_TRUE(HostExists(A("DOC/KEPT.TXT")));
+  EXPECT_EQ(CurrentDir(), "E:\\");
+  char a_dir[64];
+  ASSERT_EQ(dos::GetCurrentDir(1, a_dir), dos::kOk);
+  EXPECT_STREQ(a_dir, "CUR");
 }
 
 TEST_F(FileServiceTest, RenameUpperCasesAndKeepsDoubleByteNamesWhole) {
