@@ -13,7 +13,7 @@ int32_t CopyPath(char* out, size_t out_size, std::string_view text) {
     if (out_size) out[0] = '\0';
     return -1;
   }
-  std::memmove(out, text.data(), text.size());  // text may lie in out
+  if (!text.empty()) std::memmove(out, text.data(), text.size());  // text may lie in out
   out[text.size()] = '\0';
   return 0;
 }
