@@ -1,9 +1,12 @@
 #include "core/system_probes.h"
 
+#include "core/file_service.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_service.h"
 #include "core/memory_manager.h"
 #include "core/message_bus.h"
 #include "platform/cpu.h"
@@ -37,29 +40,6 @@ constexpr uint8_t kHighResolution = 0x08;  // in 0501h
 constexpr uint8_t kSwitchWriteOn = 0x0D, kSwitchWriteOff = 0x0C;  // port 68h
 constexpr uint16_t kModePort = 0x68;
 constexpr uint8_t kSwitch3FpuV30 = 0x10, kSwitch3Fpu = 0x08;
-
-constexpr int16_t SVC_FILE = 5;
-constexpr uint16_t FILE_DRIVE_COUNTS = 0x3011;
-
-// The file service's request record; FILE_DRIVE_COUNTS fills only the four counts at its end.
-struct FileRequest {
-  int16_t id;
-  char path[129];
-  char new_name[129];
-  char found_path[130];
-  crt::Stream stream;
-  int16_t kind;
-  uint32_t size;
-  uint32_t free_kb, total_kb;
-  uint8_t attribute;
-  char date_text[21];
-  uint32_t clusters;
-  uint8_t sectors_per_cluster;
-  uint16_t bytes_per_sector;
-  uint8_t device_type;
-  uint8_t device_class;
-  uint8_t sasi_units, scsi_units, bios_drives, drive_rows;
-};
 
 constexpr uint16_t kGdcStatusPort = 0x60;
 constexpr uint8_t kRetrace = 0x20;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_service.h"
 #include "core/memory_manager.h"
 #include "core/message_bus.h"
 #include "platform/clock.h"
@@ -367,29 +368,8 @@ TEST(SystemProbes, MemoryManagerFigures) {
   EXPECT_EQ(after, static_cast<int32_t>((free0 - 10 * 1024) / 1024));
 }
 
-// The file service's request record, fields in their order; FILE_DRIVE_COUNTS fills the
-// four counts at its end.
-struct FileRequest {
-  int16_t id;
-  char path[129];
-  char new_name[129];
-  char found_path[130];
-  crt::Stream stream;
-  int16_t kind;
-  uint32_t size;
-  uint32_t free_kb, total_kb;
-  uint8_t attribute;
-  char date_text[21];
-  uint32_t clusters;
-  uint8_t sectors_per_cluster;
-  uint16_t bytes_per_sector;
-  uint8_t device_type;
-  uint8_t device_class;
-  uint8_t sasi_units, scsi_units, bios_drives, drive_rows;
-};
-
 int32_t CountingFileService(MessageFrame f) {
-  if (f.class_id != 5 || f.instance != 0 || f.message != 0x3011) return kPassOn;
+  if (f.class_id != SVC_FILE || f.instance != 0 || f.message != FILE_DRIVE_COUNTS) return kPassOn;
   auto* r = LParamToPtr<FileRequest>(f.lparam);
   r->sasi_units = 2;
   r->scsi_units = 1;
