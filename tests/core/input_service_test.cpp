@@ -419,11 +419,14 @@ TEST_F(InputService, AScriptedRunDeliversInputThroughTheMainLoop) {
     return int32_t{0};
   });
   winsys::Install({.send_message = [](WindowHandle w, uint16_t message, uint16_t wparam, LParam) {
+    // The run ends by the key q; should that never come, this timer ends it with code 1.
+    if (message == MSG_TIMER && wparam == 99) return SendToClass(SVC_MAIN_LOOP, 0, MSG_DESTROY, 0, 0, 0, 0, 0, 1, 0);
     g_delivered.push_back({message, wparam, w});
     return int32_t{0};
   }});
   SetClickTimes(3, 3);
   ASSERT_EQ(AddTimer(kWindow, 9, 5), 0);  // expired at 500
+  ASSERT_EQ(AddTimer(kWindow, 99, 30), 0);
   PushAt(100, hostinput::kMouseMove, 0, 50, 60);
   PushAt(200, hostinput::kButtonDown, 0);
   PushAt(300, hostinput::kButtonUp, 0);
@@ -431,8 +434,8 @@ TEST_F(InputService, AScriptedRunDeliversInputThroughTheMainLoop) {
   PushAt(410, hostinput::kKeyUp, 0x1D);
   PushAt(600, hostinput::kKeyDown, 0x62);
   PushAt(610, hostinput::kKeyUp, 0x62);
-  PushAt(700, hostinput::kKeyDown, 0x1A);  // q
-  PushAt(710, hostinput::kKeyUp, 0x1A);
+  PushAt(700, hostinput::kKeyDown, 0x10);  // q
+  PushAt(710, hostinput::kKeyUp, 0x10);
   EXPECT_EQ(SendToClass(SVC_MAIN_LOOP, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0), 0);
   const LParam at = 50 << 16 | 60;
   EXPECT_EQ(g_delivered, (std::vector<Delivered>{{MSG_MOUSE, 0x0100, at},
