@@ -124,11 +124,17 @@ bool Press(uint16_t& state, uint16_t code, uint16_t* word) {
 // A release (m = 4 or 16); the release that ends a double click gives none.
 bool Release(uint16_t& state, uint16_t code, uint16_t* word) {
   MouseInput& s = g_mouse;
+  *word = Word(MOUSE_UP, code);
   if (s.double_armed) {
     s.double_armed = false;
-    return false;
+    if (state == kUp) return false;
+    // The button was reported down since (a move showed it held): left down, it would
+    // repeat as held with nobody holding it.
+    state = kUp;
+    s.click = s.read;
+    CancelClick();
+    return true;
   }
-  *word = Word(MOUSE_UP, code);
   if (s.click_running) {
     RemoveTimer(kClickTimerTarget, 0);
     AddTimer(kDoubleClickTimerTarget, 0, s.dclick_ticks);
