@@ -52,8 +52,8 @@ struct MouseInput {
   uint16_t ini_dclick_ticks;
   int16_t move;
   Pace repeat;
-  // A window timer that a mouse event (or a poll without an event word) held back; it goes
-  // out at the next poll rather than being lost.
+  // A window timer that a mouse event held back; it goes out at the next poll rather than
+  // being lost.
   bool timer_held;
   int32_t timer_target;
   uint16_t timer_id;
@@ -250,12 +250,16 @@ int32_t GetMouseEvent(EventRecord& r) {
     case kRightReleased: event = Release(s.secondary, s.right_code, &word); break;
     default: break;  // several conditions in one report
   }
+  if (!event) {
+    if (!timer_ready) return kPassOn;
+    FillTimerEvent(r, target, id);
+    return kDone;
+  }
   if (timer_ready) {
     s.timer_held = true;
     s.timer_target = target;
     s.timer_id = id;
   }
-  if (!event) return kPassOn;
   const auto point = static_cast<uint32_t>(static_cast<uint16_t>(s.read.x)) << 16 |
                      static_cast<uint16_t>(s.read.y);
   r = EventRecord{kDeliverToClass, SVC_WINDOW, MSG_MOUSE, word, static_cast<LParam>(point)};
@@ -293,7 +297,7 @@ bool OpenMenuBar() {
   return true;
 }
 
-uint16_t NextConsoleByte() {
+uint8_t NextConsoleByte() {
   const uint8_t c = g_keys.pushed_back ? g_keys.pushed_back : ConsoleReadKey();
   g_keys.pushed_back = 0;
   return c;

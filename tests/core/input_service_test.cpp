@@ -266,6 +266,20 @@ TEST_F(InputService, TimerEventsGoToTheirWindowAndAreNotLostBehindTheMouse) {
   EXPECT_EQ(Poll().answer, 1);  // the click timer runs: nothing yet
 }
 
+TEST_F(InputService, APollWithoutAMouseEventStillDeliversTheTimer) {
+  SetClickTimes(3, 3);
+  ASSERT_EQ(AddTimer(kWindow, 5, 10), 0);  // from 0: expired at 1000
+  PushAt(950, hostinput::kButtonDown, 0);
+  WaitUntil(950);
+  EXPECT_EQ(Poll().record.wparam, 0x0501);
+  WaitUntil(1000);
+  const Polled p = Poll();  // held, the click timer running: no mouse event word
+  ASSERT_EQ(p.answer, 0);
+  EXPECT_EQ(p.record.message, MSG_TIMER);
+  EXPECT_EQ(p.record.target, kWindow);
+  EXPECT_EQ(Poll().answer, 1);
+}
+
 TEST_F(InputService, ClickTimesFallBackToTheSettings) {
   SetClickTimes(7, 9);
   EXPECT_EQ(ClickTimes(), 0x00070009u);
