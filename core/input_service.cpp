@@ -234,15 +234,10 @@ int32_t GetMouseEvent(EventRecord& r) {
   int16_t x = 0, y = 0;
   const uint16_t m = ReadMouseEvent(&buttons, &x, &y);
   if (m != 0) s.read = Point{x, y};
-  if (m == 0 && s.primary == kUp && s.secondary == kUp) {
-    if (!timer_ready) return kPassOn;
-    FillTimerEvent(r, target, id);
-    return kDone;
-  }
   uint16_t word = 0;
   bool event = false;
   switch (m) {
-    case 0: event = Held(&word); break;
+    case 0: event = (s.primary != kUp || s.secondary != kUp) && Held(&word); break;
     case kMouseMoved: event = Move(buttons, &word); break;
     case kLeftPressed: event = Press(s.primary, s.left_code, &word); break;
     case kLeftReleased: event = Release(s.primary, s.left_code, &word); break;
