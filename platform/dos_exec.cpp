@@ -1,4 +1,4 @@
-// Program runs from inside a program: EXEC, its return code, and the run-time system().
+// Program runs from inside a program: EXEC, its return code, and the run-time command execution.
 #include "platform/command.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
