@@ -80,4 +80,14 @@ void EraseMouseCursor() {
   if (g_calls.erase_mouse_cursor) g_calls.erase_mouse_cursor();
 }
 
+WindowHandle GetActiveWindow() { return g_calls.get_active_window ? g_calls.get_active_window() : -1; }
+
+WindowHandle GetNextWindow(WindowHandle handle) {
+  return g_calls.get_next_window ? g_calls.get_next_window(handle) : -1;
+}
+
+int32_t ActivateWindow(WindowHandle handle) {
+  return g_calls.activate_window ? g_calls.activate_window(handle) : kPassOn;
+}
+
 }  // namespace winsys

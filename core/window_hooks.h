@@ -16,6 +16,9 @@ struct Calls {
   int32_t (*invalidate_window)(WindowHandle handle, int16_t x, int16_t y, int16_t w, int16_t h);
   void (*update_mouse_cursor)();
   void (*erase_mouse_cursor)();
+  WindowHandle (*get_active_window)();
+  WindowHandle (*get_next_window)(WindowHandle handle);
+  int32_t (*activate_window)(WindowHandle handle);
 };
 
 void Install(const Calls& calls);
@@ -34,5 +37,11 @@ int32_t SendMessage(WindowHandle handle, uint16_t message, uint16_t wparam, LPar
 int32_t InvalidateWindow(WindowHandle handle, int16_t x, int16_t y, int16_t w, int16_t h);
 void UpdateMouseCursor();
 void EraseMouseCursor();
+// The head of the Z order and the next visible window below a window: -1 when there is none
+// (always until the window system stands).
+WindowHandle GetActiveWindow();
+WindowHandle GetNextWindow(WindowHandle handle);
+// Makes the window or control active; 1 (nobody) until the window system stands.
+int32_t ActivateWindow(WindowHandle handle);
 
 }  // namespace winsys
