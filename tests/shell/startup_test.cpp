@@ -184,9 +184,9 @@ TEST_F(Startup, FailuresPrintTheirTextAndPutTheMachineBack) {
     const MachineFacts before = Facts();
     // "r" keeps the screens at the start, so what clears them is the failure.
     EXPECT_EQ(Run("r"), kStartupFailedCode);
-    EXPECT_EQ(TextRow(0), TextCells(c.text));
-    EXPECT_TRUE(TextRow(1).empty());
-    EXPECT_TRUE(TextRow(10).empty());
+    EXPECT_EQ(textcells::TextRow(0), textcells::TextCells(c.text));
+    EXPECT_TRUE(textcells::TextRow(1).empty());
+    EXPECT_TRUE(textcells::TextRow(10).empty());
     EXPECT_TRUE(GraphicsBlank());
     ExpectSameMachine(before, Facts());
     ExpectDefaultPalette();
