@@ -52,8 +52,8 @@ struct MouseInput {
   uint16_t ini_dclick_ticks;
   int16_t move;
   Pace repeat;
-  // A window timer that a mouse event (or a poll without an event word) held back; it goes
-  // out at the next poll rather than being lost.
+  // A window timer that a mouse event held back; it goes out at the next poll rather than
+  // being lost.
   bool timer_held;
   int32_t timer_target;
   uint16_t timer_id;
@@ -124,11 +124,17 @@ bool Press(uint16_t& state, uint16_t code, uint16_t* word) {
 // A release (m = 4 or 16); the release that ends a double click gives none.
 bool Release(uint16_t& state, uint16_t code, uint16_t* word) {
   MouseInput& s = g_mouse;
+  *word = Word(MOUSE_UP, code);
   if (s.double_armed) {
     s.double_armed = false;
-    return false;
+    if (state == kUp) return false;
+    // The button was reported down since (a move showed it held): left down, it would
+    // repeat as held with nobody holding it.
+    state = kUp;
+    s.click = s.read;
+    CancelClick();
+    return true;
   }
-  *word = Word(MOUSE_UP, code);
   if (s.click_running) {
     RemoveTimer(kClickTimerTarget, 0);
     AddTimer(kDoubleClickTimerTarget, 0, s.dclick_ticks);
@@ -228,15 +234,10 @@ int32_t GetMouseEvent(EventRecord& r) {
   int16_t x = 0, y = 0;
   const uint16_t m = ReadMouseEvent(&buttons, &x, &y);
   if (m != 0) s.read = Point{x, y};
-  if (m == 0 && s.primary == kUp && s.secondary == kUp) {
-    if (!timer_ready) return kPassOn;
-    FillTimerEvent(r, target, id);
-    return kDone;
-  }
   uint16_t word = 0;
   bool event = false;
   switch (m) {
-    case 0: event = Held(&word); break;
+    case 0: event = (s.primary != kUp || s.secondary != kUp) && Held(&word); break;
     case kMouseMoved: event = Move(buttons, &word); break;
     case kLeftPressed: event = Press(s.primary, s.left_code, &word); break;
     case kLeftReleased: event = Release(s.primary, s.left_code, &word); break;
@@ -244,12 +245,16 @@ int32_t GetMouseEvent(EventRecord& r) {
     case kRightReleased: event = Release(s.secondary, s.right_code, &word); break;
     default: break;  // several conditions in one report
   }
+  if (!event) {
+    if (!timer_ready) return kPassOn;
+    FillTimerEvent(r, target, id);
+    return kDone;
+  }
   if (timer_ready) {
     s.timer_held = true;
     s.timer_target = target;
     s.timer_id = id;
   }
-  if (!event) return kPassOn;
   const auto point = static_cast<uint32_t>(static_cast<uint16_t>(s.read.x)) << 16 |
                      static_cast<uint16_t>(s.read.y);
   r = EventRecord{kDeliverToClass, SVC_WINDOW, MSG_MOUSE, word, static_cast<LParam>(point)};
@@ -287,7 +292,7 @@ bool OpenMenuBar() {
   return true;
 }
 
-uint16_t NextConsoleByte() {
+uint8_t NextConsoleByte() {
   const uint8_t c = g_keys.pushed_back ? g_keys.pushed_back : ConsoleReadKey();
   g_keys.pushed_back = 0;
   return c;

@@ -137,14 +137,15 @@ TEST_F(InputService, TheMouseStateMachine) {
        {{100, kPress}, {100, kPoll}, {200, kRelease}, {200, kPoll}, {300, kPress, 1}, {300, kPoll},
         {350, kRelease, 1}, {350, kPoll}},
        {0x0501, 0x0601, 0x0404, 0}},
-      {"the right button pressed while the click timer runs",
+      {"the right button pressed while the click timer runs; the left is still released",
        {{100, kPress}, {100, kPoll}, {150, kPress, 1}, {150, kPoll}, {200, kRelease, 1},
-        {200, kPoll}, {300, kRelease}, {300, kPoll}},
-       {0x0501, 0, 0x0604, 0}},
-      {"a move with the left button held after a double click is its press",
+        {200, kPoll}, {300, kRelease}, {300, kPoll}, {1000, kPoll}},
+       {0x0501, 0, 0x0604, 0x0601, 0}},
+      {"a move with the left button held after a double click is its press, and is released",
        {{100, kPress}, {100, kPoll}, {200, kRelease}, {200, kPoll}, {300, kPress}, {300, kPoll},
-        {350, kMoveTo, 330, 200}, {350, kPoll}},
-       {0x0501, 0x0601, 0x0401, 0x0501}},
+        {350, kMoveTo, 330, 200}, {350, kPoll}, {400, kRelease}, {400, kPoll}, {1000, kPoll},
+        {1100, kPress}, {1100, kPoll}},
+       {0x0501, 0x0601, 0x0401, 0x0501, 0x0601, 0, 0x0501}},
       {"a right drag cancels the click",
        {{100, kPress, 1}, {100, kPoll}, {200, kMoveTo, 330, 200}, {200, kPoll}, {300, kRelease, 1},
         {300, kPoll}, {350, kPress, 1}, {350, kPoll}},
@@ -263,6 +264,20 @@ TEST_F(InputService, TimerEventsGoToTheirWindowAndAreNotLostBehindTheMouse) {
   EXPECT_EQ(timer.record.wparam, 5);
   EXPECT_EQ(timer.record.lparam, 0);
   EXPECT_EQ(Poll().answer, 1);  // the click timer runs: nothing yet
+}
+
+TEST_F(InputService, APollWithoutAMouseEventStillDeliversTheTimer) {
+  SetClickTimes(3, 3);
+  ASSERT_EQ(AddTimer(kWindow, 5, 10), 0);  // from 0: expired at 1000
+  PushAt(950, hostinput::kButtonDown, 0);
+  WaitUntil(950);
+  EXPECT_EQ(Poll().record.wparam, 0x0501);
+  WaitUntil(1000);
+  const Polled p = Poll();  // held, the click timer running: no mouse event word
+  ASSERT_EQ(p.answer, 0);
+  EXPECT_EQ(p.record.message, MSG_TIMER);
+  EXPECT_EQ(p.record.target, kWindow);
+  EXPECT_EQ(Poll().answer, 1);
 }
 
 TEST_F(InputService, ClickTimesFallBackToTheSettings) {
@@ -419,11 +434,14 @@ TEST_F(InputService, AScriptedRunDeliversInputThroughTheMainLoop) {
     return int32_t{0};
   });
   winsys::Install({.send_message = [](WindowHandle w, uint16_t message, uint16_t wparam, LParam) {
+    // The run ends by the key q; should that never come, this timer ends it with code 1.
+    if (message == MSG_TIMER && wparam == 99) return SendToClass(SVC_MAIN_LOOP, 0, MSG_DESTROY, 0, 0, 0, 0, 0, 1, 0);
     g_delivered.push_back({message, wparam, w});
     return int32_t{0};
   }});
   SetClickTimes(3, 3);
   ASSERT_EQ(AddTimer(kWindow, 9, 5), 0);  // expired at 500
+  ASSERT_EQ(AddTimer(kWindow, 99, 30), 0);
   PushAt(100, hostinput::kMouseMove, 0, 50, 60);
   PushAt(200, hostinput::kButtonDown, 0);
   PushAt(300, hostinput::kButtonUp, 0);
@@ -431,8 +449,8 @@ TEST_F(InputService, AScriptedRunDeliversInputThroughTheMainLoop) {
   PushAt(410, hostinput::kKeyUp, 0x1D);
   PushAt(600, hostinput::kKeyDown, 0x62);
   PushAt(610, hostinput::kKeyUp, 0x62);
-  PushAt(700, hostinput::kKeyDown, 0x1A);  // q
-  PushAt(710, hostinput::kKeyUp, 0x1A);
+  PushAt(700, hostinput::kKeyDown, 0x10);  // q
+  PushAt(710, hostinput::kKeyUp, 0x10);
   EXPECT_EQ(SendToClass(SVC_MAIN_LOOP, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0), 0);
   const LParam at = 50 << 16 | 60;
   EXPECT_EQ(g_delivered, (std::vector<Delivered>{{MSG_MOUSE, 0x0100, at},
