@@ -65,14 +65,23 @@ void SwitchGraphicsOn() {
   GfxDisplayOn();
 }
 
+// The order is a contract with the work files: fresh class ids handed out during these rows
+// are kept in saved window handles, so a restart must register exactly as the run that saved.
+// Each class joins at its place when it exists.
 constexpr StartupRow kNavoraRows[] = {
     {SVC_MEMORY, {MemoryManagerProc}, RowInit::kCreateRestart, nullptr, nullptr},
+    // the memory viewer and the frame procedure on SVC_MEMORY
     {SVC_FILE, {FileServiceProc}, RowInit::kCreate, kFileServiceFailText, nullptr},
+    // the window manager; the desktop class
     {SVC_MAIN_LOOP, {MainLoopProc}, RowInit::kNone, nullptr, nullptr},
+    // then the window manager's and the screen saver's event sources behind these
     {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_GRAPHICS, {GraphicsServiceProc}, RowInit::kNone, nullptr, nullptr},
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
+    // the window manager's settings (WND_SETTINGS_CHANGED 0)
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
+    // the controls, the close box, folders, associations, group files, the menu bar (failing
+    // with kEnvironmentFailText), desktop icons, the screen saver and the tool classes
 };
 
 int32_t Initialise(const StartupRow& row, bool restart) {
