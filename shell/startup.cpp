@@ -197,17 +197,17 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   EmptyLaunchBatchFile();
   Console("[>5h");
 
-  int32_t code = 0;
+  // A restart restores only over the memory that came back; the window manager's check of
+  // its own work file joins this one when it exists.
   if (saved_memory) {
     RestoreAllStates();
-    code = RunMainLoop();
   } else {
-    // No saved desktop to come back to: nothing of the earlier one may be read back.
+    // No saved desktop to come back to: nothing of an earlier one may be read back later.
     DeleteStateWorkFiles();
     if (parts.build_fresh_desktop && parts.build_fresh_desktop() == kFailed)
       return FailStartup(kEnvironmentFailText);
-    code = RunMainLoop();
   }
+  const int32_t code = RunMainLoop();
   if (code == 0) ClearScreens();
   return Shutdown(code);
 }
