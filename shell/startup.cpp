@@ -1,0 +1,215 @@
+#include "shell/startup.h"
+
+#include <string>
+
+#include "core/device_layer.h"
+#include "core/drawing.h"
+#include "core/file_service.h"
+#include "core/graphics.h"
+#include "core/input_service.h"
+#include "core/main_loop.h"
+#include "core/memory_manager.h"
+#include "core/path_helpers.h"
+#include "core/settings_file.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/io.h"
+#include "platform/ivt.h"
+
+const std::array<PaletteEntry, 16> DefaultPalette = {{
+    {0, 0, 0}, {8, 0, 0}, {0, 8, 0}, {8, 8, 0}, {0, 0, 8}, {8, 0, 8}, {0, 8, 8}, {8, 8, 8},
+    {7, 7, 7}, {15, 0, 0}, {0, 15, 0}, {15, 15, 0}, {0, 0, 15}, {15, 0, 15}, {0, 15, 15}, {15, 15, 15},
+}};
+
+namespace {
+
+constexpr uint8_t kTimerCallbackVector = 0x07;
+constexpr uint8_t kCriticalErrorVector = 0x24;
+constexpr char kLaunchBatchName[] = "NVR.BAT";
+
+// The work files that the components save their state in; a fresh start deletes them so that
+// nothing of an earlier desktop is read back later. The histories (oldstr.dat, COM.LST) stay.
+constexpr const char* kStateWorkFiles[] = {
+    kMemSwapName,  kFileSwapName, "~WNDMAN.SWP",  "~SCROLL.SWP", "~FOL.SWP",  "~FOLDER.SWP", "DUST.SWP",
+    "LINK.SWP",    "MKFOL.SWP",   "SCRSAVER.SWP", "~MENU.SWP",   "BRZ.SWP",   "MEMLOOK.SWP",
+};
+
+// What main keeps for the shutdown.
+struct KeptState {
+  std::string start_dir;  // "X:\..."
+  ivt::FarPtr timer_callback;
+  ivt::FarPtr critical_error;
+};
+KeptState g_kept;
+
+void Console(const char* sequence) { crt::Printf("\x1B%s", sequence); }
+
+void ClearScreens() {
+  Console("[2J");
+  ClearGraphics();
+}
+
+// DOS asks what to do with a critical error; AL 0 is ignore.
+void IgnoreCriticalError(cpu::Regs& r) { r.ax &= 0xFF00; }
+
+std::string CurrentDirectory() {
+  const uint8_t drive = dos::GetCurrentDrive();
+  char dir[64] = "";
+  dos::GetCurrentDir(0, dir);
+  return std::string(1, static_cast<char>('A' + drive)) + ":\\" + dir;
+}
+
+void SwitchGraphicsOn() {
+  GfxSetMode();
+  GfxEnableAnalogColour();
+  GfxDisplayOn();
+}
+
+// The order is a contract with the work files: fresh class ids handed out during these rows
+// are kept in saved window handles, so a restart must register exactly as the run that saved.
+// Each class joins at its place when it exists.
+constexpr StartupRow kNavoraRows[] = {
+    {SVC_MEMORY, {MemoryManagerProc}, RowInit::kCreateRestart, nullptr, nullptr},
+    // the memory viewer and the frame procedure on SVC_MEMORY
+    {SVC_FILE, {FileServiceProc}, RowInit::kCreate, kFileServiceFailText, nullptr},
+    // the window manager; the desktop class
+    {SVC_MAIN_LOOP, {MainLoopProc}, RowInit::kNone, nullptr, nullptr},
+    // then the window manager's and the screen saver's event sources behind these
+    {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc}, RowInit::kNone, nullptr, nullptr},
+    {SVC_GRAPHICS, {GraphicsServiceProc}, RowInit::kNone, nullptr, nullptr},
+    {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
+    // the window manager's settings (WND_SETTINGS_CHANGED 0)
+    {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
+    // the controls, the close box, folders, associations, group files, the menu bar (failing
+    // with kEnvironmentFailText), desktop icons, the screen saver and the tool classes
+};
+
+int32_t Initialise(const StartupRow& row, bool restart) {
+  switch (row.init) {
+    case RowInit::kNone:
+      return kDone;
+    case RowInit::kCreate:
+      return SendToClass(row.class_id, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+    case RowInit::kCreateRestart:
+      return SendToClass(row.class_id, 0, MSG_CREATE, 0, 0, 0, 0, 0, restart ? MEM_CREATE_RESTART : 0, 0);
+    case RowInit::kInputInit:
+      return SendToClass(row.class_id, 0, EVT_INIT, 0, 0, 0, 0, 0, 0, 0);
+  }
+  return kDone;
+}
+
+// Registers and initialises every row; the failure text of the row that stopped, or null.
+// *saved_memory tells whether the restart's memory came back from memory.swp.
+const char* RegisterAll(std::span<const StartupRow> rows, bool restart, bool* saved_memory) {
+  for (const StartupRow& row : rows) {
+    if (row.call) row.call();
+    for (ClassProc proc : row.procs) {
+      if (!proc) break;
+      RegisterClassProc(row.class_id, -1, proc);
+    }
+    const int32_t answer = Initialise(row, restart);
+    if (row.init == RowInit::kCreateRestart) *saved_memory = restart && answer == kDone;
+    if (answer != kDone && row.failure_text) return row.failure_text;
+  }
+  return nullptr;
+}
+
+// The launch batch file exists and is empty after every start; when it cannot be created the
+// start goes on.
+void EmptyLaunchBatchFile() {
+  char shell_path[kIniPathSize] = "";
+  ReadIniValue("SYSTEM", "SHELLPATH", shell_path, sizeof shell_path);
+  const crt::Stream s = crt::Open(std::string(shell_path) + kLaunchBatchName, "w");
+  if (s != crt::Stream::kNone) crt::Close(s);
+}
+
+void DeleteStateWorkFiles() {
+  for (const char* name : kStateWorkFiles) {
+    char path[kPathSize];
+    if (MakeWorkFilePath(path, sizeof path, name) == 0) dos::Delete(path);
+  }
+}
+
+int32_t RunMainLoop() { return SendToClass(SVC_MAIN_LOOP, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0); }
+
+// Undoes every change of the start-up, in this order, and answers code.
+int32_t Shutdown(int32_t code) {
+  RestoreServiceVector();
+  dos::SetVector(kTimerCallbackVector, g_kept.timer_callback);
+  RestoreDefaultPalette();
+  RestoreFunctionKeys();
+  Console("[>1l");
+  UnhookCriticalError();
+  Console("[>5l");
+  dos::SelectDrive(static_cast<uint8_t>(g_kept.start_dir[0] - 'A'));
+  dos::ChangeDir(g_kept.start_dir);
+  EnableKeyboardIrq();
+  return code;
+}
+
+int32_t FailStartup(const char* text) {
+  ClearScreens();
+  crt::Printf("%s\n", text);
+  return Shutdown(kStartupFailedCode);
+}
+
+}  // namespace
+
+std::span<const StartupRow> NavoraStartupTable() { return kNavoraRows; }
+
+void RestoreDefaultPalette() {
+  for (uint8_t i = 0; i < DefaultPalette.size(); ++i) {
+    io::Out(0xA8, i);
+    io::Out(0xAE, DefaultPalette[i][0]);
+    io::Out(0xAC, DefaultPalette[i][1]);
+    io::Out(0xAA, DefaultPalette[i][2]);
+  }
+}
+
+void HookCriticalError() {
+  g_kept.critical_error = dos::GetVector(kCriticalErrorVector);
+  dos::SetVector(kCriticalErrorVector, ivt::MakeThunk(IgnoreCriticalError));
+}
+
+void UnhookCriticalError() { dos::SetVector(kCriticalErrorVector, g_kept.critical_error); }
+
+int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
+  const char first = argc > 1 && argv[1] ? argv[1][0] : '\0';
+  const bool restart = first == 'R' || first == 'r';
+
+  while (ReadKey() != 0) {
+  }
+  DisableKeyboardIrq();
+  Console("[>1h");
+  g_kept.timer_callback = dos::GetVector(kTimerCallbackVector);
+  g_kept.start_dir = CurrentDirectory();
+  InstallFunctionKeys();
+  HookCriticalError();
+  if (first != 'r') {
+    ClearGraphics();
+    Console("[2J");
+  }
+  InstallServiceVector(CoreDispatch);
+  ConnectDeviceLayerToMainLoop();
+
+  bool saved_memory = false;
+  if (const char* failure = RegisterAll(parts.rows, restart, &saved_memory)) return FailStartup(failure);
+  EmptyLaunchBatchFile();
+  Console("[>5h");
+
+  // A restart restores only over the memory that came back; the window manager's check of
+  // its own work file joins this one when it exists.
+  if (saved_memory) {
+    RestoreAllStates();
+  } else {
+    // No saved desktop to come back to: nothing of an earlier one may be read back later.
+    DeleteStateWorkFiles();
+    if (parts.build_fresh_desktop && parts.build_fresh_desktop() == kFailed)
+      return FailStartup(kEnvironmentFailText);
+  }
+  const int32_t code = RunMainLoop();
+  if (code == 0) ClearScreens();
+  return Shutdown(code);
+}
+
+int32_t NavoraMain(int argc, char** argv) { return RunShell(argc, argv, {NavoraStartupTable(), nullptr}); }
