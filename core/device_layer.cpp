@@ -1,5 +1,6 @@
 #include "core/device_layer.h"
 
+#include "core/interrupts_off.h"
 #include "core/main_loop.h"
 #include "platform/dos_keyboard.h"
 #include "platform/function_keys.h"
@@ -10,18 +11,6 @@
 #include "platform/mouse.h"
 
 namespace {
-
-// Interrupts disabled for the life of the guard; the flag is restored as it was.
-class InterruptsOff {
- public:
-  InterruptsOff() : flags_(cpu::SaveFlags()) { cpu::Cli(); }
-  ~InterruptsOff() { cpu::RestoreFlags(flags_); }
-  InterruptsOff(const InterruptsOff&) = delete;
-  InterruptsOff& operator=(const InterruptsOff&) = delete;
-
- private:
-  uint16_t flags_;
-};
 
 struct MouseEvent {
   uint16_t mask;
