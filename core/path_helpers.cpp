@@ -42,14 +42,14 @@ void AppendSeparator(std::string* text) {
 }
 
 // "X:rest" read from drive X's current directory: false when DOS does not know the drive.
-bool ExpandDriveRelative(std::string_view spec, std::string* out) {
-  const char letter = static_cast<char>(spec[0] & ~0x20);
+bool ExpandDriveRelative(std::string_view path, std::string* out) {
+  const char letter = static_cast<char>(path[0] & ~0x20);
   if (letter < 'A' || letter > 'Z') return false;
   char dir[64];
   if (dos::GetCurrentDir(static_cast<uint8_t>(letter - 0x40), dir) != dos::kOk) return false;
   *out = std::string{letter, ':', '\\'} + dir;
   AppendSeparator(out);
-  out->append(spec.substr(2));
+  out->append(path.substr(2));
   return true;
 }
 
