@@ -78,12 +78,20 @@ IniSaveCalls g_save = kDosSaveCalls;
 
 struct IniCache {
   bool loaded = false;
+  bool writable = false;  // false after a load that failed on a file that is there
   std::vector<std::string> lines;
   std::string path;    // the file SaveIniFile writes
   size_t name_at = 0;  // where its name begins in path
 };
 
 IniCache g_cache;
+
+bool Changeable() { return g_cache.loaded && g_cache.writable; }
+
+bool Missing(const std::string& path) {
+  uint8_t attributes = 0;
+  return dos::GetAttributes(path, &attributes) == dos::kFileNotFound;
+}
 
 // The loaded file's name with another extension, in its directory.
 std::string Sibling(std::string_view extension) {
@@ -166,10 +174,14 @@ int32_t LoadIniFile(std::string_view name, int* section_count) {
   g_cache.name_at = std::strlen(dir);
   const crt::Stream s = OpenForReading(g_cache.path, Sibling(".BAK"));
   if (s == crt::Stream::kNone) {
-    // The empty cache stays loaded: the first change creates the file.
+    // The empty cache stays loaded. Only when there is no file at all may the first change
+    // create one; a file that is there but did not open (no free handle, a directory of that
+    // name) must never be replaced by the empty cache.
+    g_cache.writable = Missing(g_cache.path) && Missing(Sibling(".BAK"));
     winsys::MessageBox("", ("NOT FOUND " + g_cache.path).c_str(), nullptr, 0, winsys::MB_OK);
     return -1;
   }
+  g_cache.writable = true;
   LineReader reader{s};
   std::string line;
   while (ReadLine(reader, &line)) {
@@ -208,7 +220,7 @@ int32_t GetIniValue(std::string_view section, std::string_view key, char* out, s
 }
 
 int32_t SetIniValue(std::string_view section, std::string_view key, std::string_view value) {
-  if (!g_cache.loaded) return -1;
+  if (!Changeable()) return -1;
   std::string line = std::string(key) + "=" + std::string(value);
   const int i = FindKeyLine(section, key);
   if (i < 0) {
@@ -220,7 +232,7 @@ int32_t SetIniValue(std::string_view section, std::string_view key, std::string_
 }
 
 int32_t WriteIniSection(std::string_view name, const char* const* lines, int count, int mode) {
-  if (!g_cache.loaded || count < 0 || (mode != kIniReplace && mode != kIniAppend)) return -1;
+  if (!Changeable() || count < 0 || (mode != kIniReplace && mode != kIniAppend)) return -1;
   std::vector<std::string>& cache = g_cache.lines;
   const int header = FindHeader(name);
   if (header < 0) {
@@ -238,7 +250,7 @@ int32_t WriteIniSection(std::string_view name, const char* const* lines, int cou
 }
 
 int32_t DeleteIniSection(std::string_view name) {
-  if (!g_cache.loaded) return -1;
+  if (!Changeable()) return -1;
   const int header = FindHeader(name);
   if (header < 0) return 1;
   std::vector<std::string>& cache = g_cache.lines;
@@ -249,7 +261,7 @@ int32_t DeleteIniSection(std::string_view name) {
 }
 
 int32_t SaveIniFile() {
-  if (!g_cache.loaded) return -1;
+  if (!Changeable()) return -1;
   const std::string temp = Sibling(".$$$"), backup = Sibling(".BAK");
   std::string text;
   for (const std::string& line : g_cache.lines) text += line + "\n";

@@ -28,8 +28,9 @@ using ShellPathCall = int32_t (*)(char* out, size_t out_size);
 void SetShellPathCall(ShellPathCall call);
 
 // Loads the shell directory's name into the cache, freeing what it held; section_count gets
-// the number of header lines. A file that is not there shows "NOT FOUND " and the path and
-// leaves an empty cache that a later change writes as a new file (-1).
+// the number of header lines. A file that does not open shows "NOT FOUND " and the path and
+// leaves an empty cache (-1). A later change writes that cache as a new file only when
+// neither the file nor its .BAK is there; otherwise every change answers -1.
 int32_t LoadIniFile(std::string_view name, int* section_count);
 // Pointers to the header lines (from their "["), at most capacity: their count, or -1 when
 // nothing is loaded. They stay valid until the next change.
@@ -49,7 +50,7 @@ inline constexpr int kIniAppend = 1;
 // a missing section is added at the end after an empty line. Then saves: 0 or -1.
 int32_t WriteIniSection(std::string_view name, const char* const* lines, int count, int mode);
 // Removes the header and every line up to the next header, then saves: 0, 1 missing, -1
-// nothing loaded or the save failed.
+// nothing loaded, a cache that may not be saved, or the save failed.
 int32_t DeleteIniSection(std::string_view name);
 // Rewrites the loaded file without ever losing it: the new text goes to NAME.$$$, then
 // NAME.BAK goes, the file becomes NAME.BAK, NAME.$$$ becomes the file, and NAME.BAK goes.

@@ -295,6 +295,47 @@ TEST_F(SettingsTest, BackupIsLoadedWhenOnlyItIsThere) {
   EXPECT_EQ(Shell("NAVORA.BAK"), "<missing>");
 }
 
+// A file that is there but does not open is never replaced by the empty cache.
+TEST_F(SettingsTest, AFileThatDidNotOpenIsNeverWritten) {
+  const std::string file = "[A]\r\nK=1\r\n";
+  std::vector<crt::Stream> held;
+  const auto take_every_stream = [&] {
+    for (crt::Stream s; (s = crt::Open("A:\\NAVORA.INI", "r")) != crt::Stream::kNone;) held.push_back(s);
+  };
+  struct Case {
+    const char* name;
+    const char* ini;  // host names under A:\NAVORA that hold file
+    bool directory;   // NAVORA.INI is a directory
+  };
+  const Case cases[] = {
+      {"no free handle", "NAVORA/NAVORA.INI", false},
+      {"no free handle for the backup", "NAVORA/NAVORA.BAK", false},
+      {"a directory of that name", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(A("NAVORA"));
+    std::filesystem::create_directories(A("NAVORA"));
+    if (c.ini) HostWrite(A(c.ini), file);
+    if (c.directory) std::filesystem::create_directories(A("NAVORA/NAVORA.INI"));
+    take_every_stream();
+    int sections = -1;
+    EXPECT_EQ(LoadIniFile(kIniFileName, &sections), -1);
+    for (const crt::Stream s : held) crt::Close(s);
+    held.clear();
+    const char* lines[] = {"K=2"};
+    EXPECT_EQ(SetIniValue("A", "K", "2"), -1);
+    EXPECT_EQ(WriteIniSection("A", lines, 1, kIniAppend), -1);
+    EXPECT_EQ(DeleteIniSection("A"), -1);
+    EXPECT_EQ(SaveIniFile(), -1);
+    if (c.ini) {
+      EXPECT_EQ(HostRead(A(c.ini)), file);
+    }
+    EXPECT_EQ(std::filesystem::is_directory(A("NAVORA/NAVORA.INI")), c.directory);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(A("NAVORA")), {}), 1);
+  }
+}
+
 int32_t OtherShellPath(char* out, size_t size) {
   std::snprintf(out, size, "A:\\OTHER\\");
   return 0;
