@@ -44,12 +44,18 @@ bool IsHeader(std::string_view line) { return Text(line).starts_with('['); }
 
 std::string Header(std::string_view name) { return "[" + std::string(name) + "]"; }
 
-// The key as a whole word: followed by "=", a blank or a TAB. An empty key is the first line.
-bool StartsWithKey(std::string_view text, std::string_view key) {
-  if (key.empty()) return true;
-  if (text.size() <= key.size() || !text.starts_with(key)) return false;
-  const char after = text[key.size()];
-  return after == '=' || after == ' ' || after == '\t';
+// The one reading of a key line, for both readers: the line (after its leading blanks) begins
+// with the key as a whole word, followed by "=", a blank or a TAB, and the value is what
+// follows every "=", blank and TAB after it. An empty key takes any line.
+bool KeyLineValue(std::string_view text, std::string_view key, std::string_view* value) {
+  if (!key.empty()) {
+    if (text.size() <= key.size() || !text.starts_with(key)) return false;
+    const char after = text[key.size()];
+    if (after != '=' && after != ' ' && after != '\t') return false;
+  }
+  const size_t at = text.find_first_not_of("= \t", key.size());
+  *value = at == std::string_view::npos ? std::string_view{} : text.substr(at);
+  return true;
 }
 
 // value into out when it fits whole: 0; else out empty and -1.
@@ -122,11 +128,9 @@ int FindKeyLine(std::string_view section, std::string_view key) {
   const int header = FindHeader(section);
   if (header < 0) return -1;
   const int n = BodyLength(header);
-  for (int i = header + 1; i <= header + n; ++i) {
-    std::string_view k, v;
-    SplitKeyValue(Text(g_cache.lines[i]), &k, &v);
-    if (k == key) return i;
-  }
+  std::string_view value;
+  for (int i = header + 1; i <= header + n; ++i)
+    if (KeyLineValue(Text(g_cache.lines[i]), key, &value)) return i;
   return -1;
 }
 
@@ -141,20 +145,23 @@ int32_t ReadIniValue(std::string_view section, std::string_view key, char* out, 
   LineReader reader{s};
   std::string line;
   const std::string header = Header(section);
-  // Without a section every line but the first is a candidate, headers included.
-  bool in_section = section.empty();
+  // Without a section every line but the first is a candidate, headers included. In a
+  // section an empty key names the line right after the header, unless that is empty or a
+  // header: the section then has no lines.
+  bool in_section = section.empty(), after_header = false;
   if (section.empty()) ReadLine(reader, &line);
   int32_t answer = -1;
   while (ReadLine(reader, &line)) {
     const std::string_view text = Text(line);
-    if (in_section && StartsWithKey(text, key)) {
-      const std::string_view rest = text.substr(key.size());
-      const size_t value = rest.find_first_not_of("= \t");
-      answer = CopyOut(value == std::string_view::npos ? std::string_view{} : rest.substr(value), out, out_size);
+    const bool candidate = section.empty() || (in_section && (!key.empty() || (after_header && !text.empty() && !text.starts_with('['))));
+    std::string_view value;
+    if (candidate && KeyLineValue(text, key, &value)) {
+      answer = CopyOut(value, out, out_size);
       break;
     }
     // A header ends the section; the same section may come again further on.
-    if (!section.empty() && (!in_section || text.starts_with('['))) in_section = text == header;
+    after_header = false;
+    if (!section.empty() && (!in_section || text.starts_with('['))) after_header = in_section = text == header;
   }
   crt::Close(s);
   return answer;
@@ -213,21 +220,23 @@ int32_t GetIniValue(std::string_view section, std::string_view key, char* out, s
   if (out_size > 0) out[0] = 0;
   if (!g_cache.loaded) return -1;
   const int i = FindKeyLine(section, key);
-  if (i < 0) return -1;
-  std::string_view k, value;
-  SplitKeyValue(Text(g_cache.lines[i]), &k, &value);
+  std::string_view value;
+  if (i < 0 || !KeyLineValue(Text(g_cache.lines[i]), key, &value)) return -1;
   return CopyOut(value, out, out_size);
 }
 
 int32_t SetIniValue(std::string_view section, std::string_view key, std::string_view value) {
-  if (!Changeable()) return -1;
-  std::string line = std::string(key) + "=" + std::string(value);
+  // An empty key would name the section's first line, whatever its key.
+  if (!Changeable() || key.empty()) return -1;
+  const std::string line = std::string(key) + "=" + std::string(value);
   const int i = FindKeyLine(section, key);
   if (i < 0) {
     const char* lines[] = {line.c_str()};
     return WriteIniSection(section, lines, 1, kIniAppend);
   }
-  g_cache.lines[i] = std::move(line);
+  // The replaced line keeps its indentation.
+  std::string& old = g_cache.lines[i];
+  old.replace(old.size() - Text(old).size(), std::string::npos, line);
   return SaveIniFile();
 }
 

@@ -19,6 +19,9 @@ inline constexpr size_t kIniPathSize = 129;
 // it), or the NAVORA.BAK beside it when only that is there. 0 found; -1 not found, no file,
 // or a value that does not fit out_size (out then empty). out is emptied once the file is
 // open and left as it was when none opens. An empty section searches every section.
+// Both readers take a key line alike: after its leading blanks, the key followed by "=", a
+// blank or a TAB; the value follows every "=", blank and TAB after the key. An empty key
+// names the first line of the section, and finds nothing in a section without lines.
 int32_t ReadIniValue(std::string_view section, std::string_view key, char* out, size_t out_size);
 
 // Where the cache finds the shell directory (ending in '\'): 0 and the text, or -1. The file
@@ -40,8 +43,9 @@ int32_t ListIniSections(const char** out, int capacity);
 int32_t FindIniSection(std::string_view name, int* first, int* count);
 // 0, or -1 (missing, nothing loaded, or a value that does not fit; out then empty).
 int32_t GetIniValue(std::string_view section, std::string_view key, char* out, size_t out_size);
-// Replaces the key's line, else appends it to the section (a missing section is added at
-// the end); then saves: 0, or -1 when nothing is loaded or the save fails.
+// Replaces the key's line (keeping its leading blanks), else appends it to the section (a
+// missing section is added at the end); then saves: 0, or -1 when nothing is loaded, the key
+// is empty or the save fails.
 int32_t SetIniValue(std::string_view section, std::string_view key, std::string_view value);
 
 inline constexpr int kIniReplace = 0;

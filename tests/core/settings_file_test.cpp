@@ -187,7 +187,7 @@ TEST_F(SettingsTest, CacheTestsLinesAfterTheirLeadingBlanks) {
 
   EXPECT_EQ(Get("MOUSE", "MOVE"), std::make_pair(0, std::string("20")));
   EXPECT_EQ(Get("MOUSE", "MOVE_CURSOR"), std::make_pair(0, std::string("ARROW.CUR")));
-  EXPECT_EQ(Get("MOUSE", "KEY"), std::make_pair(-1, std::string()));  // its key is "KEY "
+  EXPECT_EQ(Get("MOUSE", "KEY"), std::make_pair(0, std::string("value")));
   EXPECT_EQ(Get("KEY", "SOUND"), std::make_pair(0, std::string("BEEP.SND")));
   EXPECT_EQ(Get("KEY", "SOUND", 8), std::make_pair(-1, std::string()));
   EXPECT_EQ(Get("LAST", "X"), std::make_pair(0, std::string()));
@@ -196,7 +196,58 @@ TEST_F(SettingsTest, CacheTestsLinesAfterTheirLeadingBlanks) {
   // A change rewrites the other lines as they stood.
   EXPECT_EQ(SetIniValue("KEY", "SOUND", "NEW.SND"), 0);
   std::string expected = file + "\r\n";
-  expected.replace(expected.find("\tSOUND=BEEP.SND"), 15, "SOUND=NEW.SND");
+  expected.replace(expected.find("\tSOUND=BEEP.SND"), 15, "\tSOUND=NEW.SND");  // indented as it was
+  EXPECT_EQ(Shell("NAVORA.INI"), expected);
+}
+
+// The one-shot reader and the cache read every key line alike.
+TEST_F(SettingsTest, BothReadersReadAKeyLineAlike) {
+  const std::string file =
+      "[S]\r\n"
+      "KEY = value\r\n"
+      "  TAB\t=x \r\n"
+      "DOUBLE==y\r\n"
+      "BARE z\r\n"
+      "LONGER=1\r\n"
+      "EMPTY=\r\n"
+      "=anonymous\r\n"
+      "[NOLINES]\r\n"
+      "[BLANK]\r\n"
+      "\r\n"
+      "[LAST]\r\n";
+  HostWrite(A("NAVORA.INI"), "[SYSTEM]\r\nSHELLPATH=A:\\NAVORA\\\r\n" + file);
+  Load(file);
+  struct Case {
+    const char* section;
+    const char* key;
+    int32_t answer;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"S", "KEY", 0, "value"},       // blanks before "=" belong to no key
+      {"S", "TAB", 0, "x "},
+      {"S", "DOUBLE", 0, "y"},
+      {"S", "BARE", 0, "z"},
+      {"S", "LONG", -1, ""},          // a key is a whole word
+      {"S", "LONGER", 0, "1"},
+      {"S", "EMPTY", 0, ""},
+      {"S", "", 0, "KEY = value"},    // an empty key: the section's first line
+      {"S", "value", -1, ""},
+      {"NOLINES", "", -1, ""},        // never the next header
+      {"BLANK", "", -1, ""},          // nor an empty line
+      {"LAST", "", -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " " + c.key);
+    const auto expected = std::make_pair(c.answer, std::string(c.value));
+    EXPECT_EQ(Read(c.section, c.key), expected);
+    EXPECT_EQ(Get(c.section, c.key), expected);
+  }
+  // A replaced line keeps its indentation; an empty key changes nothing.
+  EXPECT_EQ(SetIniValue("S", "TAB", "2"), 0);
+  EXPECT_EQ(SetIniValue("S", "", "2"), -1);
+  std::string expected = file;
+  expected.replace(expected.find("  TAB\t=x "), 9, "  TAB=2");
   EXPECT_EQ(Shell("NAVORA.INI"), expected);
 }
 
