@@ -6,17 +6,15 @@
 #include <cstdint>
 
 #include "core/message_bus.h"
+#include "window/window_ids.h"
 
-inline constexpr int16_t SVC_WINDOW = 8;
 inline constexpr int16_t CLS_MENU_BAR = 278;
 inline constexpr int16_t CLS_MENU_TITLE = 279;
 inline constexpr int16_t CLS_PULLDOWN = 280;
 
-inline constexpr uint16_t MSG_TIMER = 3;
-inline constexpr uint16_t MSG_MOUSE = 6;
-inline constexpr uint16_t MSG_KEY = 7;
 inline constexpr uint16_t MENU_OPEN = 0x4103;
 inline constexpr uint16_t MENU_DONE = 0x4104;
+inline constexpr uint16_t MENU_LAUNCH = 0x410A;  // lparam -> LaunchRequest
 inline constexpr uint16_t PULLDOWN_CLOSE_ALL = 0x7002;
 
 // Messages of SVC_INPUT answered by MouseInputProc, besides EVT_INIT and EVT_GET.
