@@ -1,5 +1,6 @@
 #include "platform/first_setup.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/command.h"
@@ -50,6 +51,11 @@ Outcome Install(int floppy, const std::string& install_dir) {
   const std::string kept = machine::Get().dos.drives[floppy].host_dir;
   std::string error;
   if (!machine_dir::InsertMedium(letter, install_dir, &error)) return Outcome{false, 1, error + "\n"};
+  // The run's drive and directory changes are DOS-wide: they are undone after it.
+  machine::State& st = machine::Get();
+  const uint8_t kept_drive = st.dos.current_drive;
+  char kept_dirs[sizeof st.dos.current_dir];
+  std::memcpy(kept_dirs, st.dos.current_dir, sizeof kept_dirs);
   console::Write("\x1B[2J", 4);
   dos::SelectDrive(static_cast<uint8_t>(floppy));
   dos::ChangeDir(std::string(1, letter) + ":\\");
@@ -62,7 +68,9 @@ Outcome Install(int floppy, const std::string& install_dir) {
     hosttext::SjisToUtf8(ScreenText(), &out.text);
   }
   machine_dir::InsertMedium(letter, kept, &error);
-  dos::SelectDrive(0);
+  st.dos.current_drive = kept_drive;
+  std::memcpy(st.dos.current_dir, kept_dirs, sizeof kept_dirs);
+  if (out.ok) console::Write("\x1B[2J", 4);
   return out;
 }
 
