@@ -210,6 +210,15 @@ int32_t TakeExpiredTimer(int32_t* target, uint16_t* id) {
   return 0;
 }
 
+void PutBackExpiredTimer(int32_t target, uint16_t id) {
+  InterruptsOff off;
+  const auto slot = static_cast<uint16_t>((g_timers.scan + kTimerSlots - 1) % kTimerSlots);
+  TimerEntry& e = g_timers.entries[slot];
+  if (!e.in_use || e.target != target || e.id != id) return;
+  e.countdown = 0;
+  g_timers.scan = slot;
+}
+
 void StopAllTimers() {
   const uint16_t flags = cpu::SaveFlags();
   cpu::Cli();
