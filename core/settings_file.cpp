@@ -64,7 +64,7 @@ int32_t CopyOut(std::string_view value, char* out, size_t out_size) {
     if (out_size > 0) out[0] = 0;
     return -1;
   }
-  std::memcpy(out, value.data(), value.size());
+  value.copy(out, value.size());  // an empty value may have no data at all
   out[value.size()] = 0;
   return 0;
 }
