@@ -217,17 +217,18 @@ Window* g_window = nullptr;
 
 constexpr char kNoDisplay[] = "cannot open a window (no display); use --headless SCRIPT";
 
-// The audio libraries under SDL report each device they fail to find on standard error; one
-// notice of our own says it instead.
-bool StartAudioQuietly() {
+// The display and audio libraries under SDL report on standard error each one they fail to
+// find; a notice of our own says it instead.
+template <typename F>
+bool Quietly(F f) {
   fflush(stderr);
   const int saved = dup(2), null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (saved >= 0 && null >= 0) dup2(null, 2);
-  const bool sound = frontend::StartBeeperAudio();
+  const bool ok = f();
   if (saved >= 0 && null >= 0) dup2(saved, 2);
   if (null >= 0) ::close(null);
   if (saved >= 0) ::close(saved);
-  return sound;
+  return ok;
 }
 
 // The shortest time between two frames: one refresh of the window's display.
@@ -294,7 +295,7 @@ bool Open(const Options& options, std::string* error) {
   g_window = new Window;
   Window& w = *g_window;
   w.options = options;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  if (!Quietly([] { return SDL_Init(SDL_INIT_VIDEO) == 0; })) {
     *error = kNoDisplay;
     Close();
     return false;
@@ -326,7 +327,7 @@ bool Open(const Options& options, std::string* error) {
     Close();
     return false;
   }
-  if (!StartAudioQuietly() && options.say) options.say("no sound device; the beeper is silent");
+  if (!Quietly(frontend::StartBeeperAudio) && options.say) options.say("no sound device; the beeper is silent");
   return true;
 }
 
