@@ -1,17 +1,16 @@
-// The host entry: sets a machine directory up (from the distribution on first use), starts the
-// command interpreter on it as its own process (booting the machine, or running a given
-// command line) and runs a front end on the same machine until it ends. Program runs are
-// children of the interpreter, so the window stays open while they end and start.
+// The host entry: checks its options and what they name on the host, sets a machine directory
+// up (from the distribution on first use), starts the command interpreter on it as its own
+// process (booting the machine, or running a given command line) and runs a front end on the
+// same machine until it ends. Program runs are children of the interpreter, so the window
+// stays open while they end and start; after a reset the interpreter boots the machine again.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -276,6 +275,23 @@ void Stop(Interpreter* in) {
   if (waiter.joinable()) waiter.join();
 }
 
+// Creates what the checks allowed: the machine directory and state, the drive directories,
+// the media, and on first use (dist not empty) the distribution on drive A:.
+bool OpenMachine(const std::string& dir, const machine_dir::Config& config, const std::vector<DriveOption>& drives,
+                 const fs::path& dist, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return *error = dir + ": cannot create the machine directory: " + ec.message(), false;
+  machine_dir::Config file_config;
+  if (machine_dir::Open(dir, &file_config, error) == machine::OpenStatus::kFailed) return false;
+  for (const DriveOption& d : drives)
+    if (!d.floppy) fs::create_directory(d.host_dir, ec);
+  machine_dir::ApplyDrives(config);
+  for (const DriveOption& d : drives)
+    if (d.floppy && !machine_dir::InsertMedium(static_cast<char>('A' + d.index), d.host_dir, error)) return false;
+  return dist.empty() || SetUp(config, dist, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,16 +329,7 @@ int main(int argc, char** argv) {
     if (!sdlwindow::Open(window, &error)) return Fail(error);
   }
 
-  fs::create_directories(dir, ec);
-  if (ec) return Fail(dir + ": cannot create the machine directory: " + ec.message());
-  machine_dir::Config opened;
-  if (machine_dir::Open(dir, &opened, &error) == machine::OpenStatus::kFailed) return Fail(error);
-  for (const DriveOption& d : o.drives)
-    if (!d.floppy) fs::create_directory(d.host_dir, ec);
-  machine_dir::ApplyDrives(config);
-  for (const DriveOption& d : o.drives)
-    if (d.floppy && !machine_dir::InsertMedium(static_cast<char>('A' + d.index), d.host_dir, &error)) return Fail(error);
-  if (set_up && !SetUp(config, bin / "dist", &error)) return Fail(error);
+  if (!OpenMachine(dir, config, o.drives, set_up ? bin / "dist" : fs::path(), &error)) return Fail(error);
   // The time base is chosen before the interpreter starts, so that it never runs on the last one.
   if (windowed)
     clock::UseRealTime();
