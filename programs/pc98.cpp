@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,20 @@ pid_t StartInterpreter(const fs::path& bin, const std::vector<std::string>& line
   return -1;
 }
 
+// The running interpreter's process group, which must not outlive pc98 however pc98 ends.
+std::atomic<pid_t> g_group{-1};
+
+void EndGroup() {
+  const pid_t group = g_group.load();
+  if (group > 0) kill(-group, SIGTERM);
+}
+
+void OnEndSignal(int sig) {
+  EndGroup();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 // The top-level interpreter and what becomes of it: the machine boots again when it ended by
 // a reset, or when the reset button is pressed after it ended.
 struct Interpreter {
@@ -228,6 +243,7 @@ bool Start(Interpreter* in, const std::vector<std::string>& line) {
   const pid_t pid = StartInterpreter(in->bin, line);
   if (pid < 0) return false;
   in->pid = pid;
+  g_group.store(pid);
   if (in->waiter.joinable()) in->waiter.detach();  // it has returned or is about to
   in->waiter = std::thread(Await, in, pid);
   return true;
@@ -240,6 +256,7 @@ void Await(Interpreter* in, pid_t pid) {
   while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
   while (hostinput::ProgramAttached()) hostinput::DetachProgram();
+  g_group.store(-1);
   waitpid(pid, nullptr, 0);
   std::lock_guard<std::mutex> guard(in->lock);
   in->pid = -1;
@@ -336,6 +353,10 @@ int main(int argc, char** argv) {
   else
     clock::UseVirtualTime(o.clock_us);
 
+  // The window's library turns these signals into closing the window; a headless run ends.
+  std::atexit(EndGroup);
+  if (!windowed)
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, OnEndSignal);
   setenv(machine_dir::kMachineVariable, dir.c_str(), 1);
   setenv(command::kBinVariable, bin.c_str(), 1);
   bool started;
