@@ -91,11 +91,14 @@ bool ParseDrive(const std::string& text, bool floppy, DriveOption* out) {
 
 // "YYYY-MM-DDTHH:MM[:SS]" as machine time; the years that DOS dates hold.
 bool ParseClock(const std::string& text, int64_t* us) {
-  int y, mo, d, h, mi, sec = 0, n = 0;
-  const int fields = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%n:%2d%n", &y, &mo, &d, &h, &mi, &n, &sec, &n);
-  if (fields < 5 || static_cast<size_t>(n) != text.size() || text.size() != (fields == 5 ? 16u : 19u)) return false;
-  if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || sec > 59 || h < 0 || mi < 0 || sec < 0)
-    return false;
+  static constexpr char kForm[] = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() != 16 && text.size() != 19) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (kForm[i] == 'd' ? text[i] < '0' || text[i] > '9' : text[i] != kForm[i]) return false;
+  auto field = [&](size_t at, size_t n) { return std::stoi(text.substr(at, n)); };
+  const int y = field(0, 4), mo = field(5, 2), d = field(8, 2), h = field(11, 2), mi = field(14, 2);
+  const int sec = text.size() == 19 ? field(17, 2) : 0;
+  if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || sec > 59) return false;
   const int64_t days = dos::internal::DaysFromCivil(y, mo, d);
   int cy, cm, cd;
   dos::internal::CivilFromDays(days, &cy, &cm, &cd);

@@ -155,6 +155,8 @@ TEST(HeadlessRun, RefusalsNameWhatIsWrongInOneLineAndCreateNothing) {
        "pc98: --clock: a date and time YYYY-MM-DDTHH:MM[:SS] from 1980 to 2099", 2},
       {{"--headless", dir + "/script", "--clock", "2001-01-01T10:00:5"},
        "pc98: --clock: a date and time YYYY-MM-DDTHH:MM[:SS] from 1980 to 2099", 2},
+      {{"--headless", dir + "/script", "--clock", "2001-01-01T10:00:+5"},
+       "pc98: --clock: a date and time YYYY-MM-DDTHH:MM[:SS] from 1980 to 2099", 2},
       {{"--clock", "2001-01-01T10:00"}, "pc98: --clock: only a headless run has a clock of its own", 2},
       {{"--headless", dir + "/nosuch"}, "pc98: " + dir + "/nosuch: cannot read the script: No such file or directory", 1},
       {{"--headless", dir}, "pc98: " + dir + ": cannot read the script: Is a directory", 1},
@@ -173,7 +175,8 @@ TEST(HeadlessRun, RefusalsNameWhatIsWrongInOneLineAndCreateNothing) {
     std::string err;
     EXPECT_EQ(Pc98(args, &err), c.status);
     EXPECT_EQ(err.substr(0, err.find('\n')), c.message);
-    if (c.status == 2) EXPECT_EQ(err.substr(err.find('\n') + 1), "see pc98 --help\n");
+    const std::string rest = err.substr(err.find('\n') + 1);
+    EXPECT_EQ(rest, c.status == 2 ? "see pc98 --help\n" : "");
     EXPECT_FALSE(fs::exists(m));
     EXPECT_FALSE(fs::exists(dir + "/no"));
   }
