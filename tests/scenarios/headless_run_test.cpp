@@ -1,8 +1,6 @@
 // The host entry end to end: pc98 sets a new machine up, runs the interpreter as its own
 // process and plays a headless script against it.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/mem.h"
-
-extern char** environ;
+#include "tests/scenarios/pc98_process.h"
 
 namespace {
 
@@ -41,19 +38,6 @@ void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs pc98 with args; answers its exit status.
-int Pc98(std::vector<std::string> args) {
-  args.insert(args.begin(), std::string(NAVORA_PROGRAMS_DIR) + "/pc98");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The rows of the text screen kept in a machine directory, without trailing blanks.
 std::vector<std::string> ScreenRows(const std::string& machine_dir, int rows) {
   std::string error;
@@ -77,7 +61,7 @@ TEST(HeadlessRun, PauseTakesTheScriptsKeyAndTwoRunsWithAProgramRunGiveTheSameScr
     const std::string machine = dir + "/m" + std::to_string(run);
     Put(machine + "/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\n");
     fs::remove(dir + "/b/NOTE.TXT");
-    ASSERT_EQ(Pc98({"--machine", machine, "--drive", "B:=" + dir + "/b", "--headless", dir + "/script", "--", "B:\\T.BAT"}), 0);
+    ASSERT_EQ(RunPc98({"--machine", machine, "--drive", "B:=" + dir + "/b", "--headless", dir + "/script", "--", "B:\\T.BAT"}), 0);
     shots[run][0] = Slurp(dir + "/SHOT1.png");
     shots[run][1] = Slurp(dir + "/SHOT2.png");
     EXPECT_EQ(ScreenRows(machine, 5),
@@ -94,13 +78,13 @@ TEST(HeadlessRun, PauseTakesTheScriptsKeyAndTwoRunsWithAProgramRunGiveTheSameScr
 TEST(HeadlessRun, FirstUseSetsTheMachineUpFromTheDistributionAndBoots) {
   const std::string dir = TempDir();
   Put(dir + "/script", "wait 50\nscreenshot " + dir + "/SHOT.png\n");
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
   for (const char* f : {"AUTOEXEC.BAT", "NAVORA/NAVORA.INI", "NAVORA/NAVORA.BAT", "NAVORA/NAVORAD.BAT", "NAVORA/WORK"})
     EXPECT_TRUE(fs::exists(dir + "/m/drive-a/" + f)) << f;
   EXPECT_FALSE(Slurp(dir + "/SHOT.png").empty());
   // A machine already set up is left as it is.
   Put(dir + "/m/drive-a/AUTOEXEC.BAT", "@echo mine\r\n");
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
   EXPECT_EQ(Slurp(dir + "/m/drive-a/AUTOEXEC.BAT"), "@echo mine\r\n");
   EXPECT_EQ(ScreenRows(dir + "/m", 1)[0], "mine");
   fs::remove_all(dir);
