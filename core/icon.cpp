@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/path_helpers.h"
 #include "platform/crt.h"
 
 namespace {
@@ -22,15 +23,13 @@ struct IconCache {
 
 IconCache g_cache;
 
-bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // Upper-cases a-z and keeps double-byte characters whole; false when the name is too long.
 bool UpperCaseName(const char* name, char (&out)[kIconNameMax + 1]) {
   int i = 0;
   for (; name[i]; ++i) {
     if (i == kIconNameMax) return false;
     const auto b = static_cast<uint8_t>(name[i]);
-    if (IsLeadByte(b) && name[i + 1]) {
+    if (IsSjisLeadByte(b) && name[i + 1]) {
       out[i] = name[i];
       ++i;
       if (i == kIconNameMax) return false;

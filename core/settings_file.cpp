@@ -44,12 +44,18 @@ bool IsHeader(std::string_view line) { return Text(line).starts_with('['); }
 
 std::string Header(std::string_view name) { return "[" + std::string(name) + "]"; }
 
-// The key as a whole word: followed by "=", a blank or a TAB. An empty key is the first line.
-bool StartsWithKey(std::string_view text, std::string_view key) {
-  if (key.empty()) return true;
-  if (text.size() <= key.size() || !text.starts_with(key)) return false;
-  const char after = text[key.size()];
-  return after == '=' || after == ' ' || after == '\t';
+// The one reading of a key line, for both readers: the line (after its leading blanks) begins
+// with the key as a whole word, followed by "=", a blank or a TAB, and the value is what
+// follows every "=", blank and TAB after it. An empty key takes any line.
+bool KeyLineValue(std::string_view text, std::string_view key, std::string_view* value) {
+  if (!key.empty()) {
+    if (text.size() <= key.size() || !text.starts_with(key)) return false;
+    const char after = text[key.size()];
+    if (after != '=' && after != ' ' && after != '\t') return false;
+  }
+  const size_t at = text.find_first_not_of("= \t", key.size());
+  *value = at == std::string_view::npos ? std::string_view{} : text.substr(at);
+  return true;
 }
 
 // value into out when it fits whole: 0; else out empty and -1.
@@ -58,7 +64,7 @@ int32_t CopyOut(std::string_view value, char* out, size_t out_size) {
     if (out_size > 0) out[0] = 0;
     return -1;
   }
-  std::memcpy(out, value.data(), value.size());
+  value.copy(out, value.size());  // an empty value may have no data at all
   out[value.size()] = 0;
   return 0;
 }
@@ -78,6 +84,7 @@ IniSaveCalls g_save = kDosSaveCalls;
 
 struct IniCache {
   bool loaded = false;
+  bool writable = false;  // false after a load that failed on a file that is there
   std::vector<std::string> lines;
   std::string path;    // the file SaveIniFile writes
   size_t name_at = 0;  // where its name begins in path
@@ -85,12 +92,22 @@ struct IniCache {
 
 IniCache g_cache;
 
-// The loaded file's name with another extension, in its directory.
-std::string Sibling(std::string_view extension) {
-  std::string name = g_cache.path.substr(g_cache.name_at);
+bool Changeable() { return g_cache.loaded && g_cache.writable; }
+
+bool Missing(const std::string& path) {
+  uint8_t attributes = 0;
+  return dos::GetAttributes(path, &attributes) == dos::kFileNotFound;
+}
+
+// A file's name with another extension, in its directory.
+std::string Sibling(std::string_view dir, std::string_view name, std::string_view extension) {
   const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  return g_cache.path.substr(0, g_cache.name_at) + name + std::string(extension);
+  return std::string(dir) + std::string(name.substr(0, dot)) + std::string(extension);
+}
+
+std::string Sibling(std::string_view extension) {
+  const std::string_view path = g_cache.path;
+  return Sibling(path.substr(0, g_cache.name_at), path.substr(g_cache.name_at), extension);
 }
 
 // The cached header line of name, or -1.
@@ -114,11 +131,9 @@ int FindKeyLine(std::string_view section, std::string_view key) {
   const int header = FindHeader(section);
   if (header < 0) return -1;
   const int n = BodyLength(header);
-  for (int i = header + 1; i <= header + n; ++i) {
-    std::string_view k, v;
-    SplitKeyValue(Text(g_cache.lines[i]), &k, &v);
-    if (k == key) return i;
-  }
+  std::string_view value;
+  for (int i = header + 1; i <= header + n; ++i)
+    if (KeyLineValue(Text(g_cache.lines[i]), key, &value)) return i;
   return -1;
 }
 
@@ -133,20 +148,23 @@ int32_t ReadIniValue(std::string_view section, std::string_view key, char* out, 
   LineReader reader{s};
   std::string line;
   const std::string header = Header(section);
-  // Without a section every line but the first is a candidate, headers included.
-  bool in_section = section.empty();
+  // Without a section every line but the first is a candidate, headers included. In a
+  // section an empty key names the line right after the header, unless that is empty or a
+  // header: the section then has no lines.
+  bool in_section = section.empty(), after_header = false;
   if (section.empty()) ReadLine(reader, &line);
   int32_t answer = -1;
   while (ReadLine(reader, &line)) {
     const std::string_view text = Text(line);
-    if (in_section && StartsWithKey(text, key)) {
-      const std::string_view rest = text.substr(key.size());
-      const size_t value = rest.find_first_not_of("= \t");
-      answer = CopyOut(value == std::string_view::npos ? std::string_view{} : rest.substr(value), out, out_size);
+    const bool candidate = section.empty() || (in_section && (!key.empty() || (after_header && !text.empty() && !text.starts_with('['))));
+    std::string_view value;
+    if (candidate && KeyLineValue(text, key, &value)) {
+      answer = CopyOut(value, out, out_size);
       break;
     }
     // A header ends the section; the same section may come again further on.
-    if (!section.empty() && (!in_section || text.starts_with('['))) in_section = text == header;
+    after_header = false;
+    if (!section.empty() && (!in_section || text.starts_with('['))) after_header = in_section = text == header;
   }
   crt::Close(s);
   return answer;
@@ -166,10 +184,14 @@ int32_t LoadIniFile(std::string_view name, int* section_count) {
   g_cache.name_at = std::strlen(dir);
   const crt::Stream s = OpenForReading(g_cache.path, Sibling(".BAK"));
   if (s == crt::Stream::kNone) {
-    // The empty cache stays loaded: the first change creates the file.
+    // The empty cache stays loaded. Only when there is no file at all may the first change
+    // create one; a file that is there but did not open (no free handle, a directory of that
+    // name) must never be replaced by the empty cache.
+    g_cache.writable = Missing(g_cache.path) && Missing(Sibling(".BAK"));
     winsys::MessageBox("", ("NOT FOUND " + g_cache.path).c_str(), nullptr, 0, winsys::MB_OK);
     return -1;
   }
+  g_cache.writable = true;
   LineReader reader{s};
   std::string line;
   while (ReadLine(reader, &line)) {
@@ -201,26 +223,28 @@ int32_t GetIniValue(std::string_view section, std::string_view key, char* out, s
   if (out_size > 0) out[0] = 0;
   if (!g_cache.loaded) return -1;
   const int i = FindKeyLine(section, key);
-  if (i < 0) return -1;
-  std::string_view k, value;
-  SplitKeyValue(Text(g_cache.lines[i]), &k, &value);
+  std::string_view value;
+  if (i < 0 || !KeyLineValue(Text(g_cache.lines[i]), key, &value)) return -1;
   return CopyOut(value, out, out_size);
 }
 
 int32_t SetIniValue(std::string_view section, std::string_view key, std::string_view value) {
-  if (!g_cache.loaded) return -1;
-  std::string line = std::string(key) + "=" + std::string(value);
+  // An empty key would name the section's first line, whatever its key.
+  if (!Changeable() || key.empty()) return -1;
+  const std::string line = std::string(key) + "=" + std::string(value);
   const int i = FindKeyLine(section, key);
   if (i < 0) {
     const char* lines[] = {line.c_str()};
     return WriteIniSection(section, lines, 1, kIniAppend);
   }
-  g_cache.lines[i] = std::move(line);
+  // The replaced line keeps its indentation.
+  std::string& old = g_cache.lines[i];
+  old.replace(old.size() - Text(old).size(), std::string::npos, line);
   return SaveIniFile();
 }
 
 int32_t WriteIniSection(std::string_view name, const char* const* lines, int count, int mode) {
-  if (!g_cache.loaded || count < 0 || (mode != kIniReplace && mode != kIniAppend)) return -1;
+  if (!Changeable() || count < 0 || (mode != kIniReplace && mode != kIniAppend)) return -1;
   std::vector<std::string>& cache = g_cache.lines;
   const int header = FindHeader(name);
   if (header < 0) {
@@ -238,7 +262,7 @@ int32_t WriteIniSection(std::string_view name, const char* const* lines, int cou
 }
 
 int32_t DeleteIniSection(std::string_view name) {
-  if (!g_cache.loaded) return -1;
+  if (!Changeable()) return -1;
   const int header = FindHeader(name);
   if (header < 0) return 1;
   std::vector<std::string>& cache = g_cache.lines;
@@ -249,10 +273,16 @@ int32_t DeleteIniSection(std::string_view name) {
 }
 
 int32_t SaveIniFile() {
-  if (!g_cache.loaded) return -1;
-  const std::string temp = Sibling(".$$$"), backup = Sibling(".BAK");
+  if (!Changeable()) return -1;
   std::string text;
   for (const std::string& line : g_cache.lines) text += line + "\n";
+  const std::string_view path = g_cache.path;
+  return ReplaceIniText(path.substr(0, g_cache.name_at), path.substr(g_cache.name_at), text);
+}
+
+int32_t ReplaceIniText(std::string_view dir, std::string_view name, std::string_view text) {
+  const std::string path = std::string(dir) + std::string(name);
+  const std::string temp = Sibling(dir, name, ".$$$"), backup = Sibling(dir, name, ".BAK");
   const crt::Stream s = g_save.open(temp, "w");
   if (s == crt::Stream::kNone) return -1;
   const bool written = g_save.write(text.data(), 1, text.size(), s) == text.size();
@@ -262,16 +292,16 @@ int32_t SaveIniFile() {
   }
   // Until the new file stands under the name, the old one stays under it or under .BAK.
   uint8_t attributes = 0;
-  const bool present = dos::GetAttributes(g_cache.path, &attributes) == dos::kOk;
+  const bool present = dos::GetAttributes(path, &attributes) == dos::kOk;
   if (present) {
     const dos::Error e = g_save.remove(backup);
-    if ((e != dos::kOk && e != dos::kFileNotFound) || g_save.rename(g_cache.path, backup) != dos::kOk) {
+    if ((e != dos::kOk && e != dos::kFileNotFound) || g_save.rename(path, backup) != dos::kOk) {
       g_save.remove(temp);
       return -1;
     }
   }
-  if (g_save.rename(temp, g_cache.path) != dos::kOk) {
-    if (present) g_save.rename(backup, g_cache.path);
+  if (g_save.rename(temp, path) != dos::kOk) {
+    if (present) g_save.rename(backup, path);
     g_save.remove(temp);
     return -1;
   }

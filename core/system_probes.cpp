@@ -9,6 +9,7 @@
 #include "core/file_service.h"
 #include "core/memory_manager.h"
 #include "core/message_bus.h"
+#include "core/text_screen.h"
 #include "platform/cpu.h"
 #include "platform/cpu_id.h"
 #include "platform/crt.h"
@@ -59,8 +60,6 @@ ivt::FarPtr ReadFar(ivt::FarPtr at) {
 
 ivt::FarPtr Offset(ivt::FarPtr p, uint16_t by) { return ivt::FarPtr{static_cast<uint16_t>(p.off + by), p.seg}; }
 
-bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // Formats into the caller's buffer; a text that does not fit is cut, never inside a
 // double-byte character.
 __attribute__((format(printf, 3, 4))) void Format(char* text, size_t capacity, const char* format, ...) {
@@ -70,9 +69,9 @@ __attribute__((format(printf, 3, 4))) void Format(char* text, size_t capacity, c
   const int full = std::vsnprintf(text, capacity, format, args);
   va_end(args);
   if (full < 0 || static_cast<size_t>(full) < capacity) return;
-  const size_t length = std::strlen(text);
-  for (size_t at = 0; at < length; at += IsLeadByte(static_cast<uint8_t>(text[at])) ? 2 : 1)
-    if (IsLeadByte(static_cast<uint8_t>(text[at])) && at + 1 == length) text[at] = '\0';
+  // A cut inside a double-byte character leaves its lead byte alone at the end.
+  for (char* at = text; *at; at += TextCharBytes(at))
+    if (TextCharBytes(at) == 1 && IsTextLeadByte(static_cast<uint8_t>(*at))) *at = '\0';
 }
 
 void Copy(char* text, size_t capacity, const char* s) { Format(text, capacity, "%s", s); }

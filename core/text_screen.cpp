@@ -25,8 +25,6 @@ uint16_t TextOffset(int column, int text_row) {
   return static_cast<uint16_t>(text_row * kTextRowBytes + column * 2);
 }
 
-bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
-
 void PutCell(int column, int text_row, uint16_t word, uint8_t attribute) {
   const uint16_t off = TextOffset(column, text_row);
   mem::Write16(mem::kTextSeg, off, word);
@@ -131,7 +129,7 @@ void DrawTextString(OwnerWord owner, int column, int text_row, const char* text,
   const auto* p = reinterpret_cast<const uint8_t*>(text);
   while (*p) {
     const uint8_t b = *p;
-    if (IsLeadByte(b)) {
+    if (IsTextLeadByte(b)) {
       if (!p[1]) break;
       DrawDouble(owner, column, text_row, static_cast<uint16_t>(b << 8 | p[1]), attribute);
       column += 2;

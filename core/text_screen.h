@@ -43,6 +43,17 @@ const BuiltinGlyph* BuiltinFont();
 // FFh). A code outside the font gives a blank glyph.
 void GetBuiltinGlyph(uint8_t code, KanjiGlyph* dest);
 
+// Shown and edited text pairs a lead byte 81h-9Fh or E0h-EFh with whatever non-zero byte
+// follows it, exactly as DrawTextString draws it. Names follow the path helpers' rule.
+constexpr bool IsTextLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
+// The bytes of the character at text under that rule: 2 for a lead byte with a non-zero
+// byte after it, 0 at the terminating zero, else 1. A lead byte just before the zero counts
+// as 1, though DrawTextString draws nothing for it.
+inline int TextCharBytes(const char* text) {
+  if (!*text) return 0;
+  return IsTextLeadByte(static_cast<uint8_t>(text[0])) && text[1] ? 2 : 1;
+}
+
 // Writes the NUL-terminated Shift-JIS text from (column, text_row) under the text owner
 // test: double-byte characters take two cells, a line feed goes on at clip x1 of the next
 // row, a TAB pads to the next multiple of 8. Cells that fail the test are skipped.

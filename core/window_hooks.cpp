@@ -13,9 +13,6 @@ constexpr int kRows = 25;
 constexpr uint16_t kRowBytes = kColumns * 2;
 constexpr uint8_t kShownWhite = 0xE1;
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
-bool IsTrailByte(uint8_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
-
 void PutCell(int column, uint8_t lo, uint8_t hi) {
   const auto off = static_cast<uint16_t>((kRows - 1) * kRowBytes + column * 2);
   mem::Write8(mem::kTextSeg, off, lo);
@@ -34,14 +31,15 @@ void ScrollUp() {
 }
 
 // Writes Shift-JIS text on the bottom line from column; answers the column after it. A
-// double-byte character that does not fit whole is left out.
+// double-byte character that does not fit whole is left out, and so is a lead byte without
+// its partner, as DrawTextString leaves them.
 int PutText(int column, const char* text) {
   for (const auto* s = reinterpret_cast<const uint8_t*>(text); *s && column < kColumns; ++s) {
-    if (!IsLeadByte(s[0]) || !IsTrailByte(s[1])) {
+    if (!IsTextLeadByte(s[0])) {
       PutCell(column++, s[0], 0);
       continue;
     }
-    if (column + 1 >= kColumns) break;
+    if (!s[1] || column + 1 >= kColumns) break;
     const uint16_t jis = SjisToJis(static_cast<uint16_t>(s[0] << 8 | s[1]));
     const int j1 = jis >> 8, j2 = jis & 0xFF;
     const auto cell = static_cast<uint8_t>(j1 - 0x20);

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../platform/dos_fixture.h"
+#include "core/device_layer.h"
 #include "core/input_service.h"
 #include "core/main_loop.h"
+#include "fresh_program.h"
+#include "platform/clock.h"
+#include "platform/host_input.h"
 #include "platform/ivt.h"
 #include "platform/mouse.h"
 
@@ -61,6 +66,32 @@ TEST_F(InputSettings, InitReadsTheMouseSection) {
     ASSERT_EQ(Send(EVT_SET_CLICK_TIMES, 0, MakeLParam(0xFFFF, 0xFFFF)), 0);
     EXPECT_EQ(ClickTimes(), c.times);
   }
+}
+
+// The shipped settings file makes a double click possible: press, release and press again
+// 100 ms apart, each read at the next poll.
+TEST_F(InputSettings, TheDistributionsFileAllowsADoubleClick) {
+  const std::string source = __FILE__;
+  HostWrite(A("NAVORA.INI"), HostRead(source.substr(0, source.rfind("tests/core/")) + "dist/NAVORA/NAVORA.INI"));
+  StartFreshProgram();
+  ResetDeviceLayer();
+  ASSERT_EQ(RegisterClassProc(SVC_INPUT, -1, MouseInputProc), SVC_INPUT);
+  InstallMouseHandler();
+  EXPECT_EQ(SendToClass(SVC_INPUT, 0, EVT_INIT, 0, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(machine::Get().devices.mouse.ratio_x, 8);
+  const int64_t start = clock::NowUs();
+  hostinput::MoveHorizon(start + 10'000'000);
+  const uint8_t kinds[] = {hostinput::kButtonDown, hostinput::kButtonUp, hostinput::kButtonDown};
+  std::vector<uint16_t> words;
+  for (int i = 0; i < 3; ++i) {
+    const int64_t at = start + (i + 1) * 100'000;
+    ASSERT_TRUE(hostinput::Push(hostinput::Event{at, kinds[i], 0, 0, 0}));
+    clock::Wait(at - clock::NowUs());
+    EventRecord r{};
+    ASSERT_EQ(SendToClass(SVC_INPUT, 0, EVT_GET, 0, 0, 0, 0, 0, 0, PtrToLParam(&r)), 0) << i;
+    words.push_back(r.wparam);
+  }
+  EXPECT_EQ(words, (std::vector<uint16_t>{0x0501, 0x0601, 0x0401}));
 }
 
 }  // namespace

@@ -63,6 +63,14 @@ class SettingsTest : public DosProgram {
   std::string Shell(const std::string& name) const { return DosRead("A:\\NAVORA\\" + name); }
 };
 
+// A key looked up in a section, and what the reader answers.
+struct KeyCase {
+  const char* section;
+  const char* key;
+  int32_t answer;
+  const char* value;
+};
+
 TEST_F(SettingsTest, ReadIniValueMatchesWholeKeysInTheirSection) {
   HostWrite(A("NAVORA.INI"),
             "[SYSTEM]\r\n"
@@ -79,13 +87,7 @@ TEST_F(SettingsTest, ReadIniValueMatchesWholeKeysInTheirSection) {
             "[EMPTY]\r\n"
             "[LAST]\r\n"
             "TAIL=no line end");
-  struct Case {
-    const char* section;
-    const char* key;
-    int32_t answer;
-    const char* value;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"MOUSE", "MOVE", 0, "20"},  // not the longer key that begins with it
       {"MOUSE", "MOVE_CURSOR", 0, "ARROW.CUR"},
       {"MOUSE", "KEY", 0, "value"},
@@ -103,7 +105,7 @@ TEST_F(SettingsTest, ReadIniValueMatchesWholeKeysInTheirSection) {
       {"", "SHELLPATH", 0, "A:\\NAVORA\\"},
       {"", "", 0, "SHELLPATH=A:\\NAVORA\\"},  // the first line of the file is passed over
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string(c.section) + " " + c.key);
     EXPECT_EQ(Read(c.section, c.key), std::make_pair(c.answer, std::string(c.value)));
   }
@@ -187,7 +189,7 @@ TEST_F(SettingsTest, CacheTestsLinesAfterTheirLeadingBlanks) {
 
   EXPECT_EQ(Get("MOUSE", "MOVE"), std::make_pair(0, std::string("20")));
   EXPECT_EQ(Get("MOUSE", "MOVE_CURSOR"), std::make_pair(0, std::string("ARROW.CUR")));
-  EXPECT_EQ(Get("MOUSE", "KEY"), std::make_pair(-1, std::string()));  // its key is "KEY "
+  EXPECT_EQ(Get("MOUSE", "KEY"), std::make_pair(0, std::string("value")));
   EXPECT_EQ(Get("KEY", "SOUND"), std::make_pair(0, std::string("BEEP.SND")));
   EXPECT_EQ(Get("KEY", "SOUND", 8), std::make_pair(-1, std::string()));
   EXPECT_EQ(Get("LAST", "X"), std::make_pair(0, std::string()));
@@ -196,7 +198,52 @@ TEST_F(SettingsTest, CacheTestsLinesAfterTheirLeadingBlanks) {
   // A change rewrites the other lines as they stood.
   EXPECT_EQ(SetIniValue("KEY", "SOUND", "NEW.SND"), 0);
   std::string expected = file + "\r\n";
-  expected.replace(expected.find("\tSOUND=BEEP.SND"), 15, "SOUND=NEW.SND");
+  expected.replace(expected.find("\tSOUND=BEEP.SND"), 15, "\tSOUND=NEW.SND");  // indented as it was
+  EXPECT_EQ(Shell("NAVORA.INI"), expected);
+}
+
+// The one-shot reader and the cache read every key line alike.
+TEST_F(SettingsTest, BothReadersReadAKeyLineAlike) {
+  const std::string file =
+      "[S]\r\n"
+      "KEY = value\r\n"
+      "  TAB\t=x \r\n"
+      "DOUBLE==y\r\n"
+      "BARE z\r\n"
+      "LONGER=1\r\n"
+      "EMPTY=\r\n"
+      "=anonymous\r\n"
+      "[NOLINES]\r\n"
+      "[BLANK]\r\n"
+      "\r\n"
+      "[LAST]\r\n";
+  HostWrite(A("NAVORA.INI"), "[SYSTEM]\r\nSHELLPATH=A:\\NAVORA\\\r\n" + file);
+  Load(file);
+  const KeyCase cases[] = {
+      {"S", "KEY", 0, "value"},       // blanks before "=" belong to no key
+      {"S", "TAB", 0, "x "},
+      {"S", "DOUBLE", 0, "y"},
+      {"S", "BARE", 0, "z"},
+      {"S", "LONG", -1, ""},          // a key is a whole word
+      {"S", "LONGER", 0, "1"},
+      {"S", "EMPTY", 0, ""},
+      {"S", "", 0, "KEY = value"},    // an empty key: the section's first line
+      {"S", "value", -1, ""},
+      {"NOLINES", "", -1, ""},        // never the next header
+      {"BLANK", "", -1, ""},          // nor an empty line
+      {"LAST", "", -1, ""},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " " + c.key);
+    const auto expected = std::make_pair(c.answer, std::string(c.value));
+    EXPECT_EQ(Read(c.section, c.key), expected);
+    EXPECT_EQ(Get(c.section, c.key), expected);
+  }
+  // A replaced line keeps its indentation; an empty key changes nothing.
+  EXPECT_EQ(SetIniValue("S", "TAB", "2"), 0);
+  EXPECT_EQ(SetIniValue("S", "", "2"), -1);
+  std::string expected = file;
+  expected.replace(expected.find("  TAB\t=x "), 9, "  TAB=2");
   EXPECT_EQ(Shell("NAVORA.INI"), expected);
 }
 
@@ -293,6 +340,47 @@ TEST_F(SettingsTest, BackupIsLoadedWhenOnlyItIsThere) {
   EXPECT_EQ(SetIniValue("A", "K", "2"), 0);
   EXPECT_EQ(Shell("NAVORA.INI"), "[A]\r\nK=2\r\n");
   EXPECT_EQ(Shell("NAVORA.BAK"), "<missing>");
+}
+
+// A file that is there but does not open is never replaced by the empty cache.
+TEST_F(SettingsTest, AFileThatDidNotOpenIsNeverWritten) {
+  const std::string file = "[A]\r\nK=1\r\n";
+  std::vector<crt::Stream> held;
+  const auto take_every_stream = [&] {
+    for (crt::Stream s; (s = crt::Open("A:\\NAVORA.INI", "r")) != crt::Stream::kNone;) held.push_back(s);
+  };
+  struct Case {
+    const char* name;
+    const char* ini;  // host names under A:\NAVORA that hold file
+    bool directory;   // NAVORA.INI is a directory
+  };
+  const Case cases[] = {
+      {"no free handle", "NAVORA/NAVORA.INI", false},
+      {"no free handle for the backup", "NAVORA/NAVORA.BAK", false},
+      {"a directory of that name", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(A("NAVORA"));
+    std::filesystem::create_directories(A("NAVORA"));
+    if (c.ini) HostWrite(A(c.ini), file);
+    if (c.directory) std::filesystem::create_directories(A("NAVORA/NAVORA.INI"));
+    take_every_stream();
+    int sections = -1;
+    EXPECT_EQ(LoadIniFile(kIniFileName, &sections), -1);
+    for (const crt::Stream s : held) crt::Close(s);
+    held.clear();
+    const char* lines[] = {"K=2"};
+    EXPECT_EQ(SetIniValue("A", "K", "2"), -1);
+    EXPECT_EQ(WriteIniSection("A", lines, 1, kIniAppend), -1);
+    EXPECT_EQ(DeleteIniSection("A"), -1);
+    EXPECT_EQ(SaveIniFile(), -1);
+    if (c.ini) {
+      EXPECT_EQ(HostRead(A(c.ini)), file);
+    }
+    EXPECT_EQ(std::filesystem::is_directory(A("NAVORA/NAVORA.INI")), c.directory);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(A("NAVORA")), {}), 1);
+  }
 }
 
 int32_t OtherShellPath(char* out, size_t size) {

@@ -119,6 +119,30 @@ TEST_F(TextScreenTest, DrawTextCharTakesOneOrTwoCells) {
   EXPECT_EQ(TextCell(4, 0), kMarker);
 }
 
+// Walking a text with TextCharBytes meets the cells that DrawTextString fills: a pair takes
+// two cells, any other byte one, a lead byte alone at the end none.
+TEST_F(TextScreenTest, TextCharBytesCountsAsDrawTextStringDraws) {
+  const char* const texts[] = {"\x81\x40\x9F\x01\xE0\x7F\xEF\xFF", "\x80\x41\xF0\x40\xFC\xFC\xA0",
+                               "x\x88\x9F\x82", "\x88"};
+  for (const char* text : texts) {
+    for (int c = 0; c < kTextColumns; ++c) mem::Write16(mem::kTextSeg, static_cast<uint16_t>(c * 2), kMarker);
+    DrawTextString(kWindowA, 0, 0, text, kAttr);
+    int column = 0;
+    for (const char* at = text; *at; at += TextCharBytes(at)) {
+      const auto b = static_cast<uint8_t>(*at);
+      if (TextCharBytes(at) == 2) {
+        EXPECT_NE(TextCell(column, 0) >> 8, 0) << column << " of " << text;
+        column += 2;
+      } else if (IsTextLeadByte(b)) {
+        EXPECT_EQ(at[1], 0) << text;
+      } else {
+        EXPECT_EQ(TextCell(column++, 0), b) << column << " of " << text;
+      }
+    }
+    EXPECT_EQ(TextCell(column, 0), kMarker) << text;
+  }
+}
+
 TEST_F(TextScreenTest, TextAttributes) {
   // 01h + colour * 20h + 04h reverse + 08h underline.
   const std::vector<std::pair<int, uint8_t>> cases = {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/text_screen.h"
 #include "fresh_program.h"
 #include "platform/mem.h"
+#include "tests/core/screen_fixture.h"
 
 namespace {
 
@@ -52,6 +56,33 @@ TEST_F(WindowHooksTest, DoubleByteCharacterThatDoesNotFitIsLeftOut) {
   EXPECT_EQ(CellAt(79, 24), (Cell{' ', 0, kWhite}));
   winsys::MessageBox(caption.c_str(), "z\x82\xA0", nullptr, 0, 0);
   EXPECT_EQ(CellAt(79, 24), (Cell{'z', 0, kWhite}));
+}
+
+// The bottom line pairs bytes and cuts at the right edge as DrawTextString does: a lead
+// byte 81h-9Fh or E0h-EFh takes any non-zero byte, a lone one at the end shows nothing.
+TEST_F(WindowHooksTest, BottomLineAgreesWithDrawTextString) {
+  const char* const texts[] = {
+      "\x9F\x7F" "a",           // lead with a byte no kanji has
+      "\xEF\x20" "b",           // lead with a blank
+      "\xF0\x40\xFC\x41",      // F0h and FCh lead nothing on screen
+      "\x80\x41\xA0",          // neither does 80h or A0h
+      "\xE0\x40\x81",          // a lead byte alone at the end
+      "abcd\x88\x9F",           // a kanji cut by the right edge
+      "abc\x88\x9F",            // one that just fits
+  };
+  ResetScreenLayer();  // every cell held by owner 0
+  const std::string caption(74, ' ');
+  for (const char* text : texts) {
+    winsys::MessageBox(caption.c_str(), text, nullptr, 0, 0);
+    Cell shown[80];
+    for (int column = 0; column < 80; ++column) {
+      shown[column] = CellAt(column, 24);
+      mem::Write16(mem::kTextSeg, static_cast<uint16_t>(24 * 160 + column * 2), ' ');
+    }
+    DrawTextString(0, 0, 24, (caption + " " + text).c_str(), kWhite);
+    for (int column = 0; column < 80; ++column)
+      EXPECT_EQ(shown[column], CellAt(column, 24)) << "column " << column << " of " << text;
+  }
 }
 
 std::string g_seen;
