@@ -1,10 +1,6 @@
 // The host entry end to end: pc98 sets a new machine up, runs the interpreter as its own
 // process and plays a headless script against it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +12,7 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/mem.h"
-
-extern char** environ;
+#include "tests/scenarios/pc98_process.h"
 
 namespace {
 
@@ -44,37 +39,6 @@ void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs pc98 with args and the host environment changed by env ("NAME=value" sets, "NAME"
-// unsets); answers its exit status, and what it wrote on standard error in *err.
-int Pc98(std::vector<std::string> args, std::string* err = nullptr, const std::vector<std::string>& env = {}) {
-  args.insert(args.begin(), std::string(NAVORA_PROGRAMS_DIR) + "/pc98");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> vars;
-  for (char** e = environ; *e; ++e) vars.push_back(*e);
-  for (const std::string& change : env) {
-    const std::string name = change.substr(0, change.find('='));
-    std::erase_if(vars, [&](const std::string& v) { return v.compare(0, name.size() + 1, name + "=") == 0; });
-    if (change.find('=') != std::string::npos) vars.push_back(change);
-  }
-  std::vector<char*> envp;
-  for (std::string& v : vars) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  const std::string err_path = fs::temp_directory_path() / ("pc98-err-" + std::to_string(getpid()));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (spawned == 0) waitpid(pid, &status, 0);
-  if (err) *err = Slurp(err_path);
-  fs::remove(err_path);
-  return spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The rows of the text screen kept in a machine directory, without trailing blanks.
 std::vector<std::string> ScreenRows(const std::string& machine_dir, int rows) {
   std::string error;
@@ -98,7 +62,7 @@ TEST(HeadlessRun, PauseTakesTheScriptsKeyAndTwoRunsWithAProgramRunGiveTheSameScr
     const std::string machine = dir + "/m" + std::to_string(run);
     Put(machine + "/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\n");
     fs::remove(dir + "/b/NOTE.TXT");
-    ASSERT_EQ(Pc98({"--machine", machine, "--drive", "B:=" + dir + "/b", "--headless", dir + "/script", "--", "B:\\T.BAT"}), 0);
+    ASSERT_EQ(RunPc98({"--machine", machine, "--drive", "B:=" + dir + "/b", "--headless", dir + "/script", "--", "B:\\T.BAT"}), 0);
     shots[run][0] = Slurp(dir + "/SHOT1.png");
     shots[run][1] = Slurp(dir + "/SHOT2.png");
     EXPECT_EQ(ScreenRows(machine, 5),
@@ -116,7 +80,7 @@ TEST(HeadlessRun, FirstUseSetsTheMachineUpThroughTheInstallerAndBootsAsACopiedMa
   const std::string dir = TempDir();
   const std::string programs = NAVORA_PROGRAMS_DIR;
   Put(dir + "/script", "wait 50\nscreenshot " + dir + "/SHOT.png\n");
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
   const std::string installed = Slurp(dir + "/SHOT.png");
   const fs::path a = dir + "/m/drive-a";
   EXPECT_EQ(Slurp(a / "AUTOEXEC.BAT"), Slurp(programs + "/dist/AUTOEXEC.BAT"));
@@ -138,13 +102,13 @@ TEST(HeadlessRun, FirstUseSetsTheMachineUpThroughTheInstallerAndBootsAsACopiedMa
   fs::copy(programs + "/install/README.TXT", b / "NAVORA/README.TXT");
   for (const auto& e : fs::recursive_directory_iterator(programs + "/dist/NAVORA"))
     fs::last_write_time(b / "NAVORA" / fs::relative(e.path(), programs + "/dist/NAVORA"), fs::last_write_time(e.path()));
-  ASSERT_EQ(Pc98({"--machine", dir + "/copied", "--headless", dir + "/script"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/copied", "--headless", dir + "/script"}), 0);
   ASSERT_FALSE(installed.empty());
   EXPECT_EQ(Slurp(dir + "/SHOT.png"), installed);
 
   // A machine already set up is left as it is.
   Put(dir + "/m/drive-a/AUTOEXEC.BAT", "@echo mine\r\n");
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
   EXPECT_EQ(Slurp(dir + "/m/drive-a/AUTOEXEC.BAT"), "@echo mine\r\n");
   EXPECT_EQ(ScreenRows(dir + "/m", 1)[0], "mine");
   fs::remove_all(dir);
@@ -155,7 +119,7 @@ TEST(HeadlessRun, AFailedInstallerStopsPc98WithItsOutputAndCodeAndLeavesDriveAEm
   Put(dir + "/script", "wait 50\n");
   Put(dir + "/m/machine.cfg", "drive A: drive-a\nprogram LHA /bin/false\n");
   std::string errors;
-  EXPECT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}, &errors), 1);
+  EXPECT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}, &errors), 1);
   EXPECT_NE(errors.find("＜Readmeファイルをコピーします。＞\n"), std::string::npos) << errors;
   EXPECT_NE(errors.find("アーカイブを展開できません: A:\\NAVORA\\NAVORA.LZH\n"), std::string::npos) << errors;
   EXPECT_TRUE(fs::is_empty(dir + "/m/drive-a"));
@@ -208,7 +172,7 @@ TEST(HeadlessRun, RefusalsNameWhatIsWrongInOneLineAndCreateNothing) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(args.back());
     std::string err;
-    EXPECT_EQ(Pc98(args, &err), c.status);
+    EXPECT_EQ(RunPc98(args, &err), c.status);
     EXPECT_EQ(err.substr(0, err.find('\n')), c.message);
     const std::string rest = err.substr(err.find('\n') + 1);
     EXPECT_EQ(rest, c.status == 2 ? "see pc98 --help\n" : "");
@@ -221,7 +185,7 @@ TEST(HeadlessRun, RefusalsNameWhatIsWrongInOneLineAndCreateNothing) {
 TEST(HeadlessRun, TheWindowRefusesToRunWithoutADisplay) {
   const std::string dir = TempDir();
   std::string err;
-  EXPECT_EQ(Pc98({"--machine", dir + "/m"}, &err, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"}), 1);
+  EXPECT_EQ(RunPc98({"--machine", dir + "/m"}, &err, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"}), 1);
   EXPECT_EQ(err, "pc98: cannot open a window (no display); use --headless SCRIPT\n");
   EXPECT_FALSE(fs::exists(dir + "/m"));
   fs::remove_all(dir);
@@ -232,12 +196,12 @@ TEST(HeadlessRun, TheScriptsLastKeysCountWithoutAFinalScreenshot) {
   Put(dir + "/b/T.BAT", "@echo off\r\npause\r\nNOTE B:\\NOTE.TXT after the key\r\n");
   Put(dir + "/m/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\n");
   Put(dir + "/script", "wait 50\nkey RETURN\nwait 50\n");
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--drive", "B:=" + dir + "/b", "--headless", dir + "/script", "--", "B:\\T.BAT"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--drive", "B:=" + dir + "/b", "--headless", dir + "/script", "--", "B:\\T.BAT"}), 0);
   EXPECT_EQ(Slurp(dir + "/b/NOTE.TXT"), "note after the key in drive-a\n");
   // A script of one wait lets the boot run to its end.
   Put(dir + "/m/drive-a/AUTOEXEC.BAT", "@echo off\r\necho booted\r\n");
   Put(dir + "/script", "wait 1000\n");
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
   EXPECT_EQ(ScreenRows(dir + "/m", 1)[0], "booted");
   fs::remove_all(dir);
 }
@@ -246,10 +210,10 @@ TEST(HeadlessRun, EveryRunStartsOnTheBootDrivesRoot) {
   const std::string dir = TempDir();
   fs::create_directories(dir + "/c/SUB");
   Put(dir + "/script", "wait 50\n");
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "cd", "C:\\SUB"}), 0);
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "C:"}), 0);
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script", "--", "cd"}), 0);
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "cd", "C:"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "cd", "C:\\SUB"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "C:"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script", "--", "cd"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "cd", "C:"}), 0);
   EXPECT_EQ(ScreenRows(dir + "/m", 2), (std::vector<std::string>{"A:\\", "C:\\"}));
   fs::remove_all(dir);
 }
@@ -257,7 +221,7 @@ TEST(HeadlessRun, EveryRunStartsOnTheBootDrivesRoot) {
 TEST(HeadlessRun, TheClockStartsWhereTheOptionSays) {
   const std::string dir = TempDir();
   Put(dir + "/script", "wait 2000\n");
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--clock", "2001-02-03T04:05:06", "--headless", dir + "/script", "--", "rem"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--clock", "2001-02-03T04:05:06", "--headless", dir + "/script", "--", "rem"}), 0);
   std::string error;
   ASSERT_NE(machine::Open(dir + "/m/machine.state", machine::DefaultProfile(), &error), machine::OpenStatus::kFailed);
   const int64_t start = 981173106LL * 1000000;  // 2001-02-03 04:05:06
