@@ -212,7 +212,10 @@ bool GrowItems(FileList& l) {
   return true;
 }
 
-bool ValidItem(int list, int n) { return ValidList(list) && n >= 0 && n < g_lists[list].count; }
+// Also false while the blocks are unlocked for a launch.
+bool ValidItem(int list, int n) {
+  return ValidList(list) && g_lists[list].item_data && n >= 0 && n < g_lists[list].count;
+}
 
 int32_t ItemInfo(int list, int n, bool long_names, FileItemInfo* out) {
   if (!ValidItem(list, n)) return -1;
