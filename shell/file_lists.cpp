@@ -35,6 +35,12 @@ static_assert(kSwapSlotsAt + kFileLists * kSwapSlotBytes == kSwapLinkAt);
 static_assert(kSwapLinkAt + LinkImageSize(kSwapLinkFileRows) == kSwapIconDirAt);
 static_assert(kSwapIconDirAt + kIconDirSize == kFolderSwapSize);
 
+// "YYYY/MM/DD hh:mm:ss" of two DOS words.
+void FormatDosDateTime(uint16_t date, uint16_t time, char (&out)[kDateTextSize]) {
+  std::snprintf(out, sizeof out, "%04d/%02d/%02d %02d:%02d:%02d", (date >> 9) + 1980, (date >> 5) & 0x0F,
+                date & 0x1F, time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2);
+}
+
 bool ValidList(int list) { return list >= 0 && list < kFileLists; }
 
 void Put16(uint8_t* p, uint32_t v) {
@@ -466,9 +472,4 @@ int32_t GetIconDir(char* out, size_t out_size) { return CopyPath(out, out_size, 
 
 int32_t MakeIconPath(char* out, size_t out_size, const char* name) {
   return CopyPath(out, out_size, std::string(g_icon_dir) + name);
-}
-
-void FormatDosDateTime(uint16_t date, uint16_t time, char (&out)[kDateTextSize]) {
-  std::snprintf(out, sizeof out, "%04d/%02d/%02d %02d:%02d:%02d", (date >> 9) + 1980, (date >> 5) & 0x0F,
-                date & 0x1F, time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2);
 }

@@ -111,6 +111,3 @@ int32_t RestoreFileLists();
 // The icon directory, and a file name in it: 0, or -1 (out empty) when it does not fit.
 int32_t GetIconDir(char* out, size_t out_size);
 int32_t MakeIconPath(char* out, size_t out_size, const char* name);
-
-// "YYYY/MM/DD hh:mm:ss" of two DOS words.
-void FormatDosDateTime(uint16_t date, uint16_t time, char (&out)[kDateTextSize]);
