@@ -9,6 +9,7 @@
 #include "platform/compose.h"
 #include "tests/core/fresh_program.h"
 #include "tests/core/screen_fixture.h"
+#include "tests/window/relief_rules.h"
 #include "window/shadow_overlap.h"
 #include "window/tile_painters.h"
 
@@ -16,29 +17,6 @@
 inline constexpr WindowHandle kPainter = static_cast<WindowHandle>(0x0100'0400);
 inline constexpr OwnerWord kPainterOwner = 0x0100;
 inline constexpr OwnerWord kOtherOwner = 0x0200;
-
-// The palette index that a ColourCode gives pixel (x, y).
-inline int HalftoneIndex(ColourCode colour, int x, int y) {
-  const int odd = (x + y) & 1;
-  int index = 0;
-  for (int k = 0; k < 4; ++k)
-    if (colour >> (2 * k + odd) & 1) index |= 1 << k;
-  return index;
-}
-
-// A pixel of colour with relief: on a light code a white highlight and a shadow without
-// intensity, on a dark one a highlight with intensity and a black shadow; highlight first.
-inline int ReliefIndex(ColourCode colour, int x, int y, bool highlight, bool shadow) {
-  const bool light = (colour & 0xC0) != 0;
-  int index = HalftoneIndex(colour, x, y);
-  if (highlight) index = light ? 15 : index | 8;
-  if (shadow) index = light ? index & 7 : 0;
-  return index;
-}
-
-// Whether pixel (c, r) of a relief tile is a highlight or a shadow pixel.
-inline bool TileHighlight(const ReliefTile& t, int c, int r) { return t.highlight[r] >> (7 - c) & 1; }
-inline bool TileShadow(const ReliefTile& t, int c, int r) { return !(t.mask[r] >> (7 - c) & 1); }
 
 class TileTest : public FreshProgram {
  protected:

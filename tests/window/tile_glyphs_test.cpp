@@ -143,26 +143,12 @@ TEST_F(TileGlyphs, ALoneLeadByteAtTheEndShowsThePlainTile) {
   EXPECT_EQ(Screen(), before);
 }
 
-// A 16x16 picture at (x, y) as it must look in colour, tiles in the order of the quarters.
-std::vector<int> ExpectedPicture(const Picture16& p, const int (&quarters)[4], ColourCode colour, int x, int y) {
-  std::vector<int> v(256);
-  for (int i = 0; i < 4; ++i)
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c) {
-        const int px = (quarters[i] & 1) * 8 + c, py = (quarters[i] >> 1) * 8 + r;
-        v[py * 16 + px] =
-            ReliefIndex(colour, x + px, y + py, TileHighlight(p.tile[i], c, r), TileShadow(p.tile[i], c, r));
-      }
-  return v;
-}
 std::vector<int> PicturePixels(int x, int y) {
   std::vector<int> v;
   for (int r = 0; r < 16; ++r)
     for (int c = 0; c < 16; ++c) v.push_back(display::PlaneIndexAt(machine::Get(), x + c, y + r));
   return v;
 }
-constexpr int kByColumns[4] = {0, 2, 1, 3};
-constexpr int kByRows[4] = {0, 1, 2, 3};
 
 TEST_F(TileGlyphs, TheCloseBoxIsExactAndPressedInvertsItsInnerSquare) {
   SetCellOwner(kPainterOwner, 10, 12, 11, 13);
