@@ -148,15 +148,14 @@ void RemoveMouseHandler() { mouse::SetHandler(0, ivt::MakeThunk(&MouseEventCallb
 void MouseEventCallback(cpu::Regs& r) {
   MouseEvent& slot = g_ring.slots[g_ring.write];
   slot = MouseEvent{r.ax, r.bx, static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx)};
-  if (r.ax == kMouseMoved) {
-    // A second move is not committed: the slot is overwritten by the next event.
-    if (g_ring.pending_move) return;
-    g_ring.pending_move = 1;
-  } else {
-    g_ring.pending_move = 0;
-  }
+  const bool move = r.ax == kMouseMoved;
+  // A second move is not committed: the slot is overwritten by the next event.
+  if (move && g_ring.pending_move) return;
+  // A full ring drops the event. Only a move that entered the ring counts as pending, or a
+  // dropped one would hold back every later move.
   const auto queued = static_cast<uint16_t>((g_ring.write + kRingSlots - g_ring.read) % kRingSlots);
   if (queued >= kRingLimit) return;
+  g_ring.pending_move = move ? 1 : 0;
   g_ring.write = NextRingSlot(g_ring.write);
 }
 
@@ -208,6 +207,15 @@ int32_t TakeExpiredTimer(int32_t* target, uint16_t* id) {
     return -1;
   }
   return 0;
+}
+
+void PutBackExpiredTimer(int32_t target, uint16_t id) {
+  InterruptsOff off;
+  const auto slot = static_cast<uint16_t>((g_timers.scan + kTimerSlots - 1) % kTimerSlots);
+  TimerEntry& e = g_timers.entries[slot];
+  if (!e.in_use || e.target != target || e.id != id) return;
+  e.countdown = 0;
+  g_timers.scan = slot;
 }
 
 void StopAllTimers() {

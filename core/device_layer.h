@@ -73,6 +73,9 @@ void RemoveTimer(int32_t target, uint16_t id);
 // -1 with the target and id of an expired timer, which starts its period again; 0 when none
 // has expired. Expired timers are handed out one per call in turn.
 int32_t TakeExpiredTimer(int32_t* target, uint16_t* id);
+// Hands back the expiry just taken of that timer: it counts as expired again, first in turn,
+// until it is taken again, removed or stopped.
+void PutBackExpiredTimer(int32_t target, uint16_t id);
 // Removes every timer and returns once the interval timer has stopped.
 void StopAllTimers();
 // The interval-timer routine in vector 07h, every 100 ms while a timer is active.

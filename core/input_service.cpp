@@ -1,6 +1,7 @@
 #include "core/input_service.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/device_layer.h"
 #include "core/main_loop.h"
@@ -52,11 +53,9 @@ struct MouseInput {
   uint16_t ini_dclick_ticks;
   int16_t move;
   Pace repeat;
-  // A window timer that a mouse event held back; it goes out at the next poll rather than
-  // being lost.
+  // A window timer expired in a poll that gave a mouse event: it was handed back to the
+  // timer table, where removing or stopping it clears it, and goes out first at the next poll.
   bool timer_held;
-  int32_t timer_target;
-  uint16_t timer_id;
 };
 
 struct KeyboardInput {
@@ -66,7 +65,7 @@ struct KeyboardInput {
 
 constexpr MouseInput kMouseAtStart{kUp, kUp, false, false, {-1, -1}, {0, 0}, {0, 0},
                                    MOUSE_PRIMARY, MOUSE_SECONDARY, false, 0, 0, 3, 3, 0,
-                                   {}, false, 0, 0};
+                                   {}, false};
 
 MouseInput g_mouse = kMouseAtStart;
 KeyboardInput g_keys{};
@@ -212,11 +211,6 @@ void FillTimerEvent(EventRecord& r, int32_t target, uint16_t id) {
 
 int32_t GetMouseEvent(EventRecord& r) {
   MouseInput& s = g_mouse;
-  if (s.timer_held) {
-    s.timer_held = false;
-    FillTimerEvent(r, s.timer_target, s.timer_id);
-    return kDone;
-  }
   bool timer_ready = false;
   int32_t target = 0;
   uint16_t id = 0;
@@ -229,6 +223,12 @@ int32_t GetMouseEvent(EventRecord& r) {
     } else {
       timer_ready = true;
     }
+  }
+  // Held back once, a timer goes out before the mouse is read again, so that repeats of a
+  // held button cannot starve it.
+  if (std::exchange(s.timer_held, false) && timer_ready) {
+    FillTimerEvent(r, target, id);
+    return kDone;
   }
   uint16_t buttons = 0;
   int16_t x = 0, y = 0;
@@ -251,9 +251,8 @@ int32_t GetMouseEvent(EventRecord& r) {
     return kDone;
   }
   if (timer_ready) {
+    PutBackExpiredTimer(target, id);
     s.timer_held = true;
-    s.timer_target = target;
-    s.timer_id = id;
   }
   const auto point = static_cast<uint32_t>(static_cast<uint16_t>(s.read.x)) << 16 |
                      static_cast<uint16_t>(s.read.y);

@@ -122,8 +122,9 @@ void ReleaseNode(int row) {
 // Whether a used count stays within what DOS could give.
 bool Fits(uint64_t used) { return used <= g_mem.available; }
 
-// Size 0 is a valid empty block; the host heap is not asked for nothing.
-uint8_t* NewData(uint16_t size) { return static_cast<uint8_t*>(std::malloc(std::max<size_t>(size, 1))); }
+// Size 0 is a valid empty block; the host heap is not asked for nothing. New bytes are zero,
+// so that memory.swp never carries what the host heap held before.
+uint8_t* NewData(uint16_t size) { return static_cast<uint8_t*>(std::calloc(std::max<size_t>(size, 1), 1)); }
 
 // Asks DOS for 64 KB blocks, then for the largest it offers, until it has nothing left; gives
 // everything back and answers the bytes it got.
@@ -203,7 +204,7 @@ int32_t OnRealloc(uint16_t size, const MemRequest& request) {
     crt::Printf("Realloc Error\n");
     return kFailed;
   }
-  node->locked = 0;
+  // A refused resize leaves the block as it was, lock flag included.
   uint8_t* data = Fits(uint64_t{g_mem.used} - node->size + size)
                       ? static_cast<uint8_t*>(std::realloc(node->data, std::max<size_t>(size, 1)))
                       : nullptr;
@@ -211,7 +212,9 @@ int32_t OnRealloc(uint16_t size, const MemRequest& request) {
     Report(MEM_ERR_RESIZE);
     return kFailed;
   }
+  if (size > node->size) std::memset(data + node->size, 0, size - node->size);
   g_mem.used = g_mem.used - node->size + size;
+  node->locked = 0;
   node->data = data;
   node->size = size;
   return kDone;

@@ -55,10 +55,11 @@ struct MemRequest {
 
 int32_t MemoryManagerProc(MessageFrame frame);
 
-// The client calls, through SendToClass.
+// The client calls, through SendToClass. New blocks and the grown part of a block are zero.
 MemHandle AllocHandle(uint16_t size, uint16_t flags);
 int32_t FreeHandle(MemHandle handle);
-// The data may move: a holder of a pointer locks again.
+// The data may move and the lock flag is cleared: a holder of a pointer locks again. A
+// refused resize leaves the block as it was, lock flag included.
 int32_t ReallocHandle(uint16_t size, MemHandle handle);
 // Null for a handle not in use.
 uint8_t* LockHandle(MemHandle handle);

@@ -64,7 +64,7 @@ int32_t CopyOut(std::string_view value, char* out, size_t out_size) {
     if (out_size > 0) out[0] = 0;
     return -1;
   }
-  std::memcpy(out, value.data(), value.size());
+  value.copy(out, value.size());  // an empty value may have no data at all
   out[value.size()] = 0;
   return 0;
 }
@@ -99,12 +99,15 @@ bool Missing(const std::string& path) {
   return dos::GetAttributes(path, &attributes) == dos::kFileNotFound;
 }
 
-// The loaded file's name with another extension, in its directory.
-std::string Sibling(std::string_view extension) {
-  std::string name = g_cache.path.substr(g_cache.name_at);
+// A file's name with another extension, in its directory.
+std::string Sibling(std::string_view dir, std::string_view name, std::string_view extension) {
   const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  return g_cache.path.substr(0, g_cache.name_at) + name + std::string(extension);
+  return std::string(dir) + std::string(name.substr(0, dot)) + std::string(extension);
+}
+
+std::string Sibling(std::string_view extension) {
+  const std::string_view path = g_cache.path;
+  return Sibling(path.substr(0, g_cache.name_at), path.substr(g_cache.name_at), extension);
 }
 
 // The cached header line of name, or -1.
@@ -271,9 +274,15 @@ int32_t DeleteIniSection(std::string_view name) {
 
 int32_t SaveIniFile() {
   if (!Changeable()) return -1;
-  const std::string temp = Sibling(".$$$"), backup = Sibling(".BAK");
   std::string text;
   for (const std::string& line : g_cache.lines) text += line + "\n";
+  const std::string_view path = g_cache.path;
+  return ReplaceIniText(path.substr(0, g_cache.name_at), path.substr(g_cache.name_at), text);
+}
+
+int32_t ReplaceIniText(std::string_view dir, std::string_view name, std::string_view text) {
+  const std::string path = std::string(dir) + std::string(name);
+  const std::string temp = Sibling(dir, name, ".$$$"), backup = Sibling(dir, name, ".BAK");
   const crt::Stream s = g_save.open(temp, "w");
   if (s == crt::Stream::kNone) return -1;
   const bool written = g_save.write(text.data(), 1, text.size(), s) == text.size();
@@ -283,16 +292,16 @@ int32_t SaveIniFile() {
   }
   // Until the new file stands under the name, the old one stays under it or under .BAK.
   uint8_t attributes = 0;
-  const bool present = dos::GetAttributes(g_cache.path, &attributes) == dos::kOk;
+  const bool present = dos::GetAttributes(path, &attributes) == dos::kOk;
   if (present) {
     const dos::Error e = g_save.remove(backup);
-    if ((e != dos::kOk && e != dos::kFileNotFound) || g_save.rename(g_cache.path, backup) != dos::kOk) {
+    if ((e != dos::kOk && e != dos::kFileNotFound) || g_save.rename(path, backup) != dos::kOk) {
       g_save.remove(temp);
       return -1;
     }
   }
-  if (g_save.rename(temp, g_cache.path) != dos::kOk) {
-    if (present) g_save.rename(backup, g_cache.path);
+  if (g_save.rename(temp, path) != dos::kOk) {
+    if (present) g_save.rename(backup, path);
     g_save.remove(temp);
     return -1;
   }

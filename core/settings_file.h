@@ -56,16 +56,19 @@ int32_t WriteIniSection(std::string_view name, const char* const* lines, int cou
 // Removes the header and every line up to the next header, then saves: 0, 1 missing, -1
 // nothing loaded, a cache that may not be saved, or the save failed.
 int32_t DeleteIniSection(std::string_view name);
-// Rewrites the loaded file without ever losing it: the new text goes to NAME.$$$, then
-// NAME.BAK goes, the file becomes NAME.BAK, NAME.$$$ becomes the file, and NAME.BAK goes.
-// 0, or -1 when nothing is loaded or a step fails.
+// Rewrites the loaded file through ReplaceIniText: 0, or -1 when nothing is loaded or a
+// step fails.
 int32_t SaveIniFile();
+// Replaces dir + name (which need not exist) by text, in text mode, without ever losing it:
+// the new text goes to NAME.$$$, then NAME.BAK goes, the file becomes NAME.BAK, NAME.$$$
+// becomes the file, and NAME.BAK goes. 0, or -1 when a step fails.
+int32_t ReplaceIniText(std::string_view dir, std::string_view name, std::string_view text);
 void FreeIniFile();
 
 // key = the text before the first "=", value = the text after it (empty without "=").
 void SplitKeyValue(std::string_view line, std::string_view* key, std::string_view* value);
 
-// The file calls of SaveIniFile, so that a test can make any one of its steps fail.
+// The file calls of ReplaceIniText, so that a test can make any one of its steps fail.
 struct IniSaveCalls {
   crt::Stream (*open)(std::string_view path, std::string_view mode);
   size_t (*write)(const void* buf, size_t size, size_t count, crt::Stream s);

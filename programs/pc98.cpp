@@ -1,4 +1,4 @@
-// The host entry: sets a machine directory up (from the distribution on first use), starts the
+// The host entry: sets a machine directory up (through the installer on first use), starts the
 // command interpreter on it as its own process (booting the machine, or running a given
 // command line) and runs a front end on the same machine until it ends. Program runs are
 // children of the interpreter, so the window stays open while they end and start.
@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "platform/command.h"
+#include "platform/first_setup.h"
 #include "platform/frontend/headless.h"
 #include "platform/frontend/sdl_window.h"
 #include "platform/host_input.h"
@@ -79,16 +80,6 @@ bool ParseDrive(const std::string& text, bool floppy, DriveOption* out) {
   if (dir.size() >= machine::kHostPathBytes || (!floppy && dir.empty())) return false;
   *out = DriveOption{floppy, letter - 'A', dir};
   return true;
-}
-
-// On first use drive A: is empty: the distribution goes onto it.
-bool SetUp(const machine_dir::Config& config, const fs::path& dist, std::string* error) {
-  const fs::path a = config.drives[0].host_dir;
-  std::error_code ec;
-  if (a.empty() || !fs::is_empty(a, ec) || ec) return true;
-  fs::copy(dist, a, fs::copy_options::recursive, ec);
-  if (ec) *error = "cannot set the machine up from " + dist.string() + ": " + ec.message();
-  return !ec;
 }
 
 // The interpreter, in a process group of its own with the program runs it starts.
@@ -175,7 +166,6 @@ int main(int argc, char** argv) {
   machine_dir::ApplyDrives(config);
   for (const DriveOption& d : drives)
     if (d.floppy && !machine_dir::InsertMedium(static_cast<char>('A' + d.index), d.host_dir, &error)) return Fail(error);
-  if (!SetUp(config, bin / "dist", &error)) return Fail(error);
   // The time base is chosen before the interpreter starts, so that it never runs on the last one.
   if (script.empty())
     clock::UseRealTime();
@@ -184,6 +174,12 @@ int main(int argc, char** argv) {
 
   setenv(machine_dir::kMachineVariable, dir.c_str(), 1);
   setenv(command::kBinVariable, bin.c_str(), 1);
+  const first_setup::Outcome setup = first_setup::Run(config, bin / "dist", bin / "install");
+  if (!setup.ok) {
+    std::fputs(setup.text.c_str(), stderr);
+    machine::Close();
+    return setup.code;
+  }
   const pid_t interpreter = StartInterpreter(bin, line);
   if (interpreter < 0) return Fail((bin / command::kInterpreterExecutable).string() + ": cannot start the interpreter");
   std::atomic<bool> ended{false};

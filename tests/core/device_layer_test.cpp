@@ -71,6 +71,22 @@ TEST_F(DeviceLayer, TheRingKeepsTheFirst32EventsInOrder) {
   EXPECT_EQ(DrainRing(), (std::vector<Read>{{kRightPressed, 0x0100, 320, 200}}));
 }
 
+TEST_F(DeviceLayer, AMoveDroppedFromAFullRingHoldsNoLaterMoveBack) {
+  for (int i = 0; i < 16; ++i) {
+    Push(hostinput::kButtonDown, 0);
+    Push(hostinput::kButtonUp, 0);
+  }
+  Push(hostinput::kMouseMove, 0, 10, 11);  // the ring is full: dropped
+  Deliver();
+  Read first{0, 0, 0, 0};
+  ASSERT_EQ(first.mask = ReadMouseEvent(&first.buttons, &first.x, &first.y), kLeftPressed);
+  Push(hostinput::kMouseMove, 0, 20, 21);
+  Deliver();
+  const std::vector<Read> rest = DrainRing();
+  ASSERT_EQ(rest.size(), 32u);
+  EXPECT_EQ(rest.back(), (Read{kMouseMoved, 0, 20, 21}));
+}
+
 TEST_F(DeviceLayer, ARunOfMovesLeavesOneMoveAtItsFirstPosition) {
   enum Op { kMove, kPress, kRelease, kRead };
   struct Step {

@@ -266,18 +266,67 @@ TEST_F(InputService, TimerEventsGoToTheirWindowAndAreNotLostBehindTheMouse) {
   EXPECT_EQ(Poll().answer, 1);  // the click timer runs: nothing yet
 }
 
-TEST_F(InputService, APollWithoutAMouseEventStillDeliversTheTimer) {
-  SetClickTimes(3, 3);
-  ASSERT_EQ(AddTimer(kWindow, 5, 10), 0);  // from 0: expired at 1000
-  PushAt(950, hostinput::kButtonDown, 0);
-  WaitUntil(950);
-  EXPECT_EQ(Poll().record.wparam, 0x0501);
-  WaitUntil(1000);
-  const Polled p = Poll();  // held, the click timer running: no mouse event word
-  ASSERT_EQ(p.answer, 0);
-  EXPECT_EQ(p.record.message, MSG_TIMER);
-  EXPECT_EQ(p.record.target, kWindow);
-  EXPECT_EQ(Poll().answer, 1);
+// A timer held back behind a mouse event is gone once its window removes it, re-arms it, or
+// the timers are stopped.
+TEST_F(InputService, AHeldTimerEndsWithRemoveTimerAndStopAllTimers) {
+  const std::pair<const char*, void (*)()> cases[] = {
+      {"removed", [] { RemoveTimer(kWindow, 5); }},
+      {"re-armed", [] { RemoveTimer(kWindow, 5), AddTimer(kWindow, 5, 10); }},
+      {"all stopped", StopAllTimers},
+  };
+  for (const auto& [name, end] : cases) {
+    SCOPED_TRACE(name);
+    SetUp();
+    ASSERT_EQ(AddTimer(kWindow, 5, 10), 0);  // from 0: expired at 1000
+    PushAt(1000, hostinput::kMouseMove, 0, 330, 200);
+    WaitUntil(1000);
+    const Polled move = Poll();
+    ASSERT_EQ(move.answer, 0);
+    EXPECT_EQ(move.record.wparam, 0x0100);
+    end();
+    const Polled next = Poll();
+    EXPECT_EQ(next.answer, 1);
+    EXPECT_NE(next.record.message, MSG_TIMER);
+  }
+}
+
+// A 10-tick window timer beside a left button held from press_ms: polls at the given times
+// (the same time again polls at once) give a timer, a mouse event word or nothing (0).
+TEST_F(InputService, TimersBesideAHeldButton) {
+  struct Expected {
+    int64_t ms;
+    uint16_t message, wparam;
+  };
+  struct Case {
+    const char* name;
+    int64_t press_ms;
+    std::vector<Expected> polls;
+  };
+  const Case cases[] = {
+      {"a poll without a mouse event still delivers the timer: the click timer runs", 950,
+       {{950, MSG_MOUSE, 0x0501}, {1000, MSG_TIMER, 5}, {1000, 0, 0}}},
+      {"repeats of the held button do not starve the timer held back behind one", 100,
+       {{100, MSG_MOUSE, 0x0501}, {500, MSG_MOUSE, 0x0501}, {1000, MSG_MOUSE, 0x0501}, {1000, MSG_TIMER, 5},
+        {1000, MSG_MOUSE, 0x0501}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SetClickTimes(3, 3);
+    ASSERT_EQ(AddTimer(kWindow, 5, 10), 0);  // from 0: expired at 1000
+    PushAt(c.press_ms, hostinput::kButtonDown, 0);
+    for (const Expected& expected : c.polls) {
+      WaitUntil(expected.ms);
+      const Polled p = Poll();
+      ASSERT_EQ(p.answer, expected.message ? 0 : 1) << expected.ms;
+      if (!expected.message) continue;
+      EXPECT_EQ(p.record.message, expected.message) << expected.ms;
+      EXPECT_EQ(p.record.wparam, expected.wparam) << expected.ms;
+      if (expected.message == MSG_TIMER) {
+        EXPECT_EQ(p.record.target, kWindow);
+      }
+    }
+  }
 }
 
 TEST_F(InputService, ClickTimesFallBackToTheSettings) {

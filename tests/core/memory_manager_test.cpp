@@ -272,6 +272,31 @@ TEST_F(MemoryTest, SaveWritesTheExactLayoutAndEmptiesTheHeap) {
   EXPECT_EQ(AllocHandle(1, 0), 0);
 }
 
+// The same steps write the same memory.swp, whatever the heap held before: new blocks and
+// grown parts are zero.
+TEST_F(MemoryTest, TwoRunsWriteTheSameSwapFile) {
+  std::string files[2];
+  for (int run = 0; run < 2; ++run) {
+    Start();
+    // What earlier blocks left behind in the host heap differs from run to run.
+    std::vector<MemHandle> earlier;
+    for (int i = 0; i < 8; ++i) {
+      earlier.push_back(AllocHandle(4000, 0));
+      Fill(earlier.back(), std::string(4000, static_cast<char>(0x5A + run)));
+    }
+    for (const MemHandle h : earlier) ASSERT_EQ(FreeHandle(h), 0);
+    const MemHandle fresh = AllocHandle(4000, 0), grown = AllocHandle(100, 0);
+    Fill(grown, "head");
+    ASSERT_EQ(ReallocHandle(3000, grown), 0);
+    EXPECT_EQ(Contents(fresh), std::string(4000, '\0'));
+    EXPECT_EQ(Contents(grown), "head" + std::string(2996, '\0'));
+    ASSERT_EQ(Send(MSG_SAVE_STATE), 0);
+    files[run] = SwapBytes();
+  }
+  EXPECT_EQ(files[0].size(), 32 + 2 * 16 + 4000 + 3000u);
+  EXPECT_TRUE(files[0] == files[1]);
+}
+
 TEST_F(SmallMemoryTest, LockFlagIsPlainAndTravelsInTheSwapFile) {
   Start();
   for (MemHandle h = 0; h < 5; ++h) ASSERT_EQ(AllocHandle(4, 0), h);
@@ -282,13 +307,13 @@ TEST_F(SmallMemoryTest, LockFlagIsPlainAndTravelsInTheSwapFile) {
   UnlockHandle(2);
   LockHandle(3);                  // locked, then resized
   ASSERT_EQ(ReallocHandle(8, 3), 0);
-  LockHandle(4);                  // locked, then refused a resize
+  LockHandle(4);                  // locked, then refused a resize: still locked
   ASSERT_EQ(ReallocHandle(4 + 51, 4), -1);
   ASSERT_EQ(Send(MSG_SAVE_STATE), 0);
   std::vector<std::pair<MemHandle, uint8_t>> flags;
   for (const SavedBlock& b : SavedBlocks(SwapBytes())) flags.emplace_back(b.handle, b.lock);
   const std::vector<std::pair<MemHandle, uint8_t>> expected = {
-      {filler, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 1}, {0, 0}};
+      {filler, 0}, {4, 1}, {3, 0}, {2, 0}, {1, 1}, {0, 0}};
   EXPECT_EQ(flags, expected);
 }
 

@@ -63,6 +63,14 @@ class SettingsTest : public DosProgram {
   std::string Shell(const std::string& name) const { return DosRead("A:\\NAVORA\\" + name); }
 };
 
+// A key looked up in a section, and what the reader answers.
+struct KeyCase {
+  const char* section;
+  const char* key;
+  int32_t answer;
+  const char* value;
+};
+
 TEST_F(SettingsTest, ReadIniValueMatchesWholeKeysInTheirSection) {
   HostWrite(A("NAVORA.INI"),
             "[SYSTEM]\r\n"
@@ -79,13 +87,7 @@ TEST_F(SettingsTest, ReadIniValueMatchesWholeKeysInTheirSection) {
             "[EMPTY]\r\n"
             "[LAST]\r\n"
             "TAIL=no line end");
-  struct Case {
-    const char* section;
-    const char* key;
-    int32_t answer;
-    const char* value;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"MOUSE", "MOVE", 0, "20"},  // not the longer key that begins with it
       {"MOUSE", "MOVE_CURSOR", 0, "ARROW.CUR"},
       {"MOUSE", "KEY", 0, "value"},
@@ -103,7 +105,7 @@ TEST_F(SettingsTest, ReadIniValueMatchesWholeKeysInTheirSection) {
       {"", "SHELLPATH", 0, "A:\\NAVORA\\"},
       {"", "", 0, "SHELLPATH=A:\\NAVORA\\"},  // the first line of the file is passed over
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string(c.section) + " " + c.key);
     EXPECT_EQ(Read(c.section, c.key), std::make_pair(c.answer, std::string(c.value)));
   }
@@ -217,13 +219,7 @@ TEST_F(SettingsTest, BothReadersReadAKeyLineAlike) {
       "[LAST]\r\n";
   HostWrite(A("NAVORA.INI"), "[SYSTEM]\r\nSHELLPATH=A:\\NAVORA\\\r\n" + file);
   Load(file);
-  struct Case {
-    const char* section;
-    const char* key;
-    int32_t answer;
-    const char* value;
-  };
-  const Case cases[] = {
+  const KeyCase cases[] = {
       {"S", "KEY", 0, "value"},       // blanks before "=" belong to no key
       {"S", "TAB", 0, "x "},
       {"S", "DOUBLE", 0, "y"},
@@ -237,7 +233,7 @@ TEST_F(SettingsTest, BothReadersReadAKeyLineAlike) {
       {"BLANK", "", -1, ""},          // nor an empty line
       {"LAST", "", -1, ""},
   };
-  for (const Case& c : cases) {
+  for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string(c.section) + " " + c.key);
     const auto expected = std::make_pair(c.answer, std::string(c.value));
     EXPECT_EQ(Read(c.section, c.key), expected);

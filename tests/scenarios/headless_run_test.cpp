@@ -1,6 +1,7 @@
 // The host entry end to end: pc98 sets a new machine up, runs the interpreter as its own
 // process and plays a headless script against it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -41,14 +42,19 @@ void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs pc98 with args; answers its exit status.
-int Pc98(std::vector<std::string> args) {
+// Runs pc98 with args (its standard error into errors, when given); answers its exit status.
+int Pc98(std::vector<std::string> args, const std::string& errors = "") {
   args.insert(args.begin(), std::string(NAVORA_PROGRAMS_DIR) + "/pc98");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errors.empty()) posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -91,18 +97,53 @@ TEST(HeadlessRun, PauseTakesTheScriptsKeyAndTwoRunsWithAProgramRunGiveTheSameScr
   fs::remove_all(dir);
 }
 
-TEST(HeadlessRun, FirstUseSetsTheMachineUpFromTheDistributionAndBoots) {
+TEST(HeadlessRun, FirstUseSetsTheMachineUpThroughTheInstallerAndBootsAsACopiedMachineDoes) {
   const std::string dir = TempDir();
+  const std::string programs = NAVORA_PROGRAMS_DIR;
   Put(dir + "/script", "wait 50\nscreenshot " + dir + "/SHOT.png\n");
   ASSERT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
-  for (const char* f : {"AUTOEXEC.BAT", "NAVORA/NAVORA.INI", "NAVORA/NAVORA.BAT", "NAVORA/NAVORAD.BAT", "NAVORA/WORK"})
-    EXPECT_TRUE(fs::exists(dir + "/m/drive-a/" + f)) << f;
-  EXPECT_FALSE(Slurp(dir + "/SHOT.png").empty());
+  const std::string installed = Slurp(dir + "/SHOT.png");
+  const fs::path a = dir + "/m/drive-a";
+  EXPECT_EQ(Slurp(a / "AUTOEXEC.BAT"), Slurp(programs + "/dist/AUTOEXEC.BAT"));
+  EXPECT_EQ(Slurp(a / "NAVORA/NAVORA.INI"), Slurp(programs + "/install/NAVORA.INI"));
+  EXPECT_EQ(Slurp(a / "NAVORA/README.TXT"), Slurp(programs + "/install/README.TXT"));
+  EXPECT_TRUE(fs::exists(a / "NAVORA/NVR.BAT"));
+  EXPECT_EQ(fs::file_size(a / "NAVORA/NVR.BAT"), 0u);
+  EXPECT_FALSE(fs::exists(a / "NAVORA/NAVORA.LZH"));
+  EXPECT_FALSE(fs::exists(a / "NAVORA/navora.lzh"));
+  for (const char* d : {"desktop", "dust", "work", "icons", "cursors", "scrsave"}) EXPECT_TRUE(fs::is_directory(a / "NAVORA" / d)) << d;
+  EXPECT_EQ(Slurp(a / "NAVORA/navora.bat"), Slurp(programs + "/dist/NAVORA/NAVORA.BAT"));
+
+  // A machine whose drive A: got the same tree by copying shows the same screen.
+  const fs::path b = dir + "/copied/drive-a";
+  fs::create_directories(b);
+  const auto keep = fs::copy_options::recursive;
+  fs::copy(programs + "/dist/AUTOEXEC.BAT", b / "AUTOEXEC.BAT");
+  fs::copy(programs + "/dist/NAVORA", b / "NAVORA", keep);
+  fs::copy(programs + "/install/README.TXT", b / "NAVORA/README.TXT");
+  for (const auto& e : fs::recursive_directory_iterator(programs + "/dist/NAVORA"))
+    fs::last_write_time(b / "NAVORA" / fs::relative(e.path(), programs + "/dist/NAVORA"), fs::last_write_time(e.path()));
+  ASSERT_EQ(Pc98({"--machine", dir + "/copied", "--headless", dir + "/script"}), 0);
+  ASSERT_FALSE(installed.empty());
+  EXPECT_EQ(Slurp(dir + "/SHOT.png"), installed);
+
   // A machine already set up is left as it is.
   Put(dir + "/m/drive-a/AUTOEXEC.BAT", "@echo mine\r\n");
   ASSERT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
   EXPECT_EQ(Slurp(dir + "/m/drive-a/AUTOEXEC.BAT"), "@echo mine\r\n");
   EXPECT_EQ(ScreenRows(dir + "/m", 1)[0], "mine");
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, AFailedInstallerStopsPc98WithItsOutputAndCodeAndLeavesDriveAEmpty) {
+  const std::string dir = TempDir();
+  Put(dir + "/script", "wait 50\n");
+  Put(dir + "/m/machine.cfg", "drive A: drive-a\nprogram LHA /bin/false\n");
+  EXPECT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}, dir + "/errors"), 1);
+  const std::string errors = Slurp(dir + "/errors");
+  EXPECT_NE(errors.find("＜Readmeファイルをコピーします。＞\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("アーカイブを展開できません: A:\\NAVORA\\NAVORA.LZH\n"), std::string::npos) << errors;
+  EXPECT_TRUE(fs::is_empty(dir + "/m/drive-a"));
   fs::remove_all(dir);
 }
 
