@@ -462,14 +462,14 @@ int32_t OnInvalidate(const WindowRectRequest& r) {
 // The keyboard's move and size of the active window, through the same requests as anyone's.
 int32_t OnKeyboardMove(uint16_t step) {
   const WindowHandle active = GetActiveWindow();
-  if (active == 0 || active == -1 || step > 7) return kDone;
+  if (active == 0 || active == -1) return kDone;
   const uint32_t style = GetWindowStyle(active);
   int16_t rect[4];
   if (GetWindowRect(active, rect) != kDone) return kDone;
   int x = rect[0], y = rect[1], w = rect[2] - rect[0] + 1, h = rect[3] - rect[1] + 1;
-  const bool moves = step <= 3;
-  if (style & (moves ? WS_NO_MOVE : WS_NO_RESIZE)) return kDone;
-  switch (step) {
+  // A blocked change leaves the rectangle as it is, which the move refuses.
+  const bool blocked = style & (step <= 3 ? WS_NO_MOVE : WS_NO_RESIZE);
+  switch (blocked ? -1 : step) {
     case 0: x = std::max(x - 8, 0); break;
     case 1: x = std::min(x + 8, kRightmostX); break;
     case 2: y = std::max(y - 16, 0); break;
@@ -478,6 +478,7 @@ int32_t OnKeyboardMove(uint16_t step) {
     case 5: w += 8; break;
     case 6: h = std::max(h - 16, kMinSide); break;
     case 7: h += 16; break;
+    default: break;
   }
   MoveWindow(active, Clamp16(x), Clamp16(y), Clamp16(w), Clamp16(h));
   return kDone;
