@@ -13,7 +13,6 @@
 #include "core/settings_file.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
-#include "platform/io.h"
 #include "platform/ivt.h"
 #include "window/window_manager.h"
 
@@ -160,12 +159,8 @@ int32_t FailStartup(const char* text) {
 std::span<const StartupRow> NavoraStartupTable() { return kNavoraRows; }
 
 void RestoreDefaultPalette() {
-  for (uint8_t i = 0; i < DefaultPalette.size(); ++i) {
-    io::Out(0xA8, i);
-    io::Out(0xAE, DefaultPalette[i][0]);
-    io::Out(0xAC, DefaultPalette[i][1]);
-    io::Out(0xAA, DefaultPalette[i][2]);
-  }
+  for (uint8_t i = 0; i < DefaultPalette.size(); ++i)
+    SetPaletteEntry(i, DefaultPalette[i][0], DefaultPalette[i][1], DefaultPalette[i][2]);
 }
 
 void HookCriticalError() {
