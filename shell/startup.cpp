@@ -79,7 +79,7 @@ constexpr StartupRow kNavoraRows[] = {
     {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc, WindowManagerProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_GRAPHICS, {GraphicsServiceProc}, RowInit::kNone, nullptr, nullptr},
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
-    // the window manager's settings (WND_SETTINGS_CHANGED 0)
+    {SVC_WINDOW, {}, RowInit::kSettingsChanged, nullptr, nullptr},
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
     // the controls, the close box, folders, associations, group files, the menu bar (failing
     // with kEnvironmentFailText), desktop icons, the screen saver and the tool classes
@@ -95,6 +95,8 @@ int32_t Initialise(const StartupRow& row, bool restart) {
       return SendToClass(row.class_id, 0, MSG_CREATE, 0, 0, 0, 0, 0, restart ? MEM_CREATE_RESTART : 0, 0);
     case RowInit::kInputInit:
       return SendToClass(row.class_id, 0, EVT_INIT, 0, 0, 0, 0, 0, 0, 0);
+    case RowInit::kSettingsChanged:
+      return SendToClass(row.class_id, 0, WND_SETTINGS_CHANGED, 0, 0, 0, 0, 0, 0, 0);
   }
   return kDone;
 }
