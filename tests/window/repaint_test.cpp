@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/main_loop.h"
+#include "platform/compose.h"
+#include "platform/machine.h"
+#include "platform/mem.h"
 #include "tests/window/window_fixture.h"
 #include "window/shadows.h"
 #include "window/window_manager.h"
@@ -238,6 +241,107 @@ TEST_F(RepaintTest, TheCaptionReachesTheFramesTextCells) {
   std::string row;
   for (int column = 8; column < 18; ++column) row += static_cast<char>(TextCell(column, 3) & 0xFF);
   EXPECT_NE(row.find("ABCD"), std::string::npos) << row;
+}
+
+int Pixel(int x, int y) { return display::PlaneIndexAt(machine::Get(), x, y); }
+
+std::vector<int> Screen() {
+  std::vector<int> out;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) out.push_back(Pixel(x, y));
+  return out;
+}
+
+// Cells (x, y) of the shadow rule: true where a cell is shaded.
+using CellSet = std::vector<std::vector<bool>>;
+CellSet NoCells() { return CellSet(kCellColumns, std::vector<bool>(kCellRows, false)); }
+
+// The active window's shadow by the Part's rule: its outline moved 8 left and 8 down, of
+// which the left column and the bottom row show.
+void AddActiveShadow(CellSet* cells, int x, int y, int w, int h) {
+  const int x2 = x + w - 1, y2 = y + h - 1;
+  if (x > 7 && x < 632)
+    for (int row = y + 8; row < y2 + 8 && row <= 399; row += 8) (*cells)[x / 8 - 1][row / 8] = true;
+  if (y2 > 7 && y2 < 392)
+    for (int column = x - 8; column < x2 - 8 && column <= 639; column += 8)
+      if (column >= 0) (*cells)[column / 8][(y2 + 8) / 8] = true;
+}
+
+// Against the screen as it was unshaded: every other pixel (x + y even) of each shaded cell
+// is 0, and every other pixel is as it was.
+void ExpectShaded(const std::vector<int>& before, const CellSet& cells) {
+  int mismatches = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const int was = before[y * 640 + x];
+      const int expected = cells[x / 8][y / 8] && (x + y) % 2 == 0 ? 0 : was;
+      if (Pixel(x, y) != expected && mismatches++ < 5) ADD_FAILURE() << "pixel " << x << "," << y;
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(RepaintTest, TheActiveWindowsShadowIsItsLeftColumnAndBottomRow) {
+  const struct {
+    const char* what;
+    int16_t x, y, w, h;
+    uint16_t shadow, state;
+  } cases[] = {
+      {"a window in the middle", 64, 48, 320, 200, 1, kWindowVisible},
+      {"at x = 0: no column", 0, 48, 200, 96, 1, kWindowVisible},
+      {"down to y2 = 399: no row", 64, 0, 200, 400, 1, kWindowVisible},
+      {"at the right edge: the row reaches the last column", 440, 48, 200, 96, 1, kWindowVisible},
+      {"shadows off", 64, 48, 320, 200, 0, kWindowVisible},
+      {"a hidden head", 64, 48, 320, 200, 1, kWindowHidden},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetWindowManagerState();
+    PutWindow(kWin, c.x, c.y, c.w, c.h, c.state);
+    WmState().shadow = c.shadow;
+    for (int k = 0; k < 4; ++k)
+      for (uint16_t off = 0; off < 32000; ++off) mem::Write8(mem::kPlaneSeg[k], off, 0xFF);
+    const std::vector<int> before = Screen();
+    DrawActiveShadow();
+    CellSet cells = NoCells();
+    if (c.shadow == 1 && c.state == kWindowVisible) AddActiveShadow(&cells, c.x, c.y, c.w, c.h);
+    ExpectShaded(before, cells);
+  }
+}
+
+// C under B under the active A, on a desktop: B casts its shadow on C's repainted cells though
+// it is not active. Every cell whose up-right neighbour belongs to a window higher up is
+// shaded, and the active window's shadow is drawn whole.
+TEST_F(RepaintTest, HigherWindowsShadeWhatIsRepaintedBelowThem) {
+  Window(240, 200, 160, 96);  // A
+  const WindowHandle b = Window(160, 80, 240, 160), c = Window(64, 48, 320, 240);
+  const WindowHandle desktop = Window(0, 0, 640, 400, WS_VISIBLE | WS_OWN_FRAME);
+  const std::vector<WindowHandle> order = {WmState().z_order[0], b, c, desktop};
+  RepaintScreen();
+  const std::vector<int> unshaded = Screen();
+
+  WmState().shadow = 1;
+  InvalidateWindow(-1, 0, 0, 0, 0);
+  RepaintScreen();
+  const auto index_of = [&](int x, int y) {
+    if (x >= kCellColumns || y < 0) return -1;
+    const OwnerWord owner = GetCellOwner(x, y);
+    for (int i = 0; i < 4; ++i)
+      if (HiWord(order[i]) == (owner & 0xFF00)) return i;
+    return -1;
+  };
+  CellSet cells = NoCells();
+  AddActiveShadow(&cells, 240, 200, 160, 96);
+  for (int x = 0; x < kCellColumns; ++x)
+    for (int y = 0; y < kCellRows; ++y) {
+      const int q = index_of(x + 1, y - 1);
+      if (q >= 0 && q < index_of(x, y)) cells[x][y] = true;
+    }
+  // B's shadow falls on C along B's left edge and under its bottom edge.
+  EXPECT_TRUE(cells[152 / 8][88 / 8]);
+  EXPECT_TRUE(cells[192 / 8][240 / 8]);
+  EXPECT_FALSE(cells[152 / 8][80 / 8]);
+  EXPECT_NE(unshaded[96 * 640 + 154], 0) << "C's frame shows there until it is shaded";
+  ExpectShaded(unshaded, cells);
 }
 
 }  // namespace
