@@ -155,14 +155,16 @@ bool ReadLine(std::string* line) {
     line->assign(reinterpret_cast<const char*>(g_line + 2), g_line[1]);
     return typed;
   }
+  // A line from a file shows as if it had been typed.
   char c = 0;
   uint16_t done = 0;
   bool any = false;
   while (dos::Read(g_io.in, &c, 1, &done) == dos::kOk && done == 1 && c != '\x1A') {
     any = true;
-    if (c == '\n') return true;
+    if (c == '\n') break;
     if (c != '\r') *line += c;
   }
+  if (any) PrintLine(*line);
   return any;
 }
 
@@ -170,10 +172,10 @@ bool AskYesNo(std::string_view question) {
   PrintConsole(question);
   UnmaskKeyboard();
   for (;;) {
-    const char c = Upper(static_cast<char>(dos::ConsoleInput()));
-    if (c == 'Y' || c == 'N') {
+    const char c = static_cast<char>(dos::ConsoleInput());
+    if (Upper(c) == 'Y' || Upper(c) == 'N') {
       PrintConsole(std::string(1, c) + "\r\n");
-      return c == 'Y';
+      return Upper(c) == 'Y';
     }
   }
 }
@@ -908,8 +910,9 @@ void CriticalError(cpu::Regs& r) {
   UnmaskKeyboard();
   for (;;) {
     PrintConsole("Abort, Retry, Fail?");
-    const char c = Upper(static_cast<char>(dos::ConsoleInput()));
-    PrintConsole(std::string(1, c) + "\r\n");
+    const char typed = static_cast<char>(dos::ConsoleInput());
+    const char c = Upper(typed);
+    PrintConsole(std::string(1, typed) + "\r\n");
     if (c == 'A' || c == 'R' || c == 'F') {
       g_abort = c == 'A';
       r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | (c == 'R' ? 1 : 3));

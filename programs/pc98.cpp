@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,8 +93,8 @@ bool SetUp(const machine_dir::Config& config, const fs::path& dist, std::string*
 }
 
 // The interpreter, in a process group of its own with the program runs it starts.
-pid_t StartInterpreter(const fs::path& bin, const std::vector<std::string>& line) {
-  std::vector<std::string> args{(bin / command::kInterpreterExecutable).string(), "/p"};
+pid_t StartInterpreter(const fs::path& bin, const char* mode, const std::vector<std::string>& line) {
+  std::vector<std::string> args{(bin / command::kInterpreterExecutable).string(), mode};
   args.insert(args.end(), line.begin(), line.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -111,13 +112,42 @@ pid_t StartInterpreter(const fs::path& bin, const std::vector<std::string>& line
   return -1;
 }
 
+// The interpreter of this run. lock keeps a restart and the end of the run apart.
+struct Interpreter {
+  std::mutex lock;
+  pid_t pid = -1;
+  uint32_t first_run = 0;  // the run id it got, or one before it
+  bool stopping = false;
+  std::atomic<bool> ended{false};
+};
+
 // Until the interpreter ends, leaving it unreaped so that its process group id stays its
-// own; then nothing of it stays attached.
-void AwaitInterpreter(pid_t pid, std::atomic<bool>* ended) {
-  siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+// own; then nothing of it stays attached. One that dies by a signal takes the programs it
+// ran with it and is replaced by a fresh top-level interpreter at its prompt, the machine
+// put in order as after a program's death, unless the run is ending.
+void KeepInterpreter(const fs::path& bin, Interpreter* in) {
+  for (;;) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(in->pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    std::lock_guard<std::mutex> hold(in->lock);
+    if (in->stopping || (info.si_code != CLD_KILLED && info.si_code != CLD_DUMPED)) {
+      in->ended.store(true);
+      break;
+    }
+    kill(-in->pid, SIGKILL);
+    waitpid(in->pid, nullptr, 0);
+    machine::State& s = machine::Get();
+    command::PutMachineInOrder(in->first_run, s.run_counter.load());
+    const uint32_t stale = s.host_input.attached.load();
+    in->first_run = s.run_counter.load() + 1;
+    in->pid = StartInterpreter(bin, "/i", {});
+    for (uint32_t i = 0; i < stale; ++i) hostinput::DetachProgram();
+    if (in->pid < 0) {
+      in->ended.store(true);
+      break;
+    }
   }
-  ended->store(true);
   while (hostinput::ProgramAttached()) hostinput::DetachProgram();
   machine::BumpGeneration();
   machine::WakeFrontEnd();
@@ -184,15 +214,20 @@ int main(int argc, char** argv) {
 
   setenv(machine_dir::kMachineVariable, dir.c_str(), 1);
   setenv(command::kBinVariable, bin.c_str(), 1);
-  const pid_t interpreter = StartInterpreter(bin, line);
-  if (interpreter < 0) return Fail((bin / command::kInterpreterExecutable).string() + ": cannot start the interpreter");
-  std::atomic<bool> ended{false};
-  std::thread waiter(AwaitInterpreter, interpreter, &ended);
+  Interpreter interpreter;
+  interpreter.first_run = machine::Get().run_counter.load() + 1;
+  interpreter.pid = StartInterpreter(bin, "/p", line);
+  if (interpreter.pid < 0) return Fail((bin / command::kInterpreterExecutable).string() + ": cannot start the interpreter");
+  std::thread waiter(KeepInterpreter, bin, &interpreter);
   const bool ok = script.empty() ? sdlwindow::Run({scale, "PC-98: " + dir}, &error)
                                  : headless::RunScriptFile(script, &error);
-  if (!ended.load()) kill(-interpreter, SIGTERM);
+  {
+    std::lock_guard<std::mutex> hold(interpreter.lock);
+    interpreter.stopping = true;
+    if (!interpreter.ended.load() && interpreter.pid > 0) kill(-interpreter.pid, SIGTERM);
+  }
   waiter.join();
-  waitpid(interpreter, nullptr, 0);
+  if (interpreter.pid > 0) waitpid(interpreter.pid, nullptr, 0);
   machine::Close();
   return ok ? 0 : Fail(error);
 }
