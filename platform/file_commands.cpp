@@ -311,8 +311,9 @@ void Copy(std::string_view rest) {
   } else if (!joined && !(wild && !to.empty() && !HasWildcards(to) && !IsDirectory(to) && to.back() != '\\' &&
                           to.back() != ':')) {
     // One file, or each file of a pattern, on its own.
-    const bool ascii = Has(p, 'A');
     for (const std::string& f : files[0]) {
+      // Text typed at the console ends with its CTRL+Z.
+      const bool ascii = Has(p, 'A') || DeviceOf(f) == dos::internal::Device::kConsole;
       if (wild) PrintLine(UpperText(f));
       if (!wild && !IsFile(f) && DeviceOf(f) == dos::internal::Device::kNone) {
         report("File not found");
