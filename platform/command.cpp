@@ -687,9 +687,7 @@ std::string PromptText() {
       continue;
     }
     if (!p[1]) break;
-    const dos::Date d = dos::GetDate();
     const dos::Time t = dos::GetTime();
-    const dos::Version v = dos::GetVersion();
     char buf[32];
     switch (Upper(*++p)) {
       case 'P': out += CurrentDir(dos::GetCurrentDrive()); break;
@@ -706,16 +704,8 @@ std::string PromptText() {
         std::snprintf(buf, sizeof buf, "%2u:%02u:%02u.%02u", t.hour, t.minute, t.second, t.hundredths);
         out += buf;
         break;
-      case 'D': {
-        static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-        std::snprintf(buf, sizeof buf, "%s %02u-%02u-%04u", kDays[d.weekday % 7], d.month, d.day, d.year);
-        out += buf;
-        break;
-      }
-      case 'V':
-        std::snprintf(buf, sizeof buf, "MS-DOS Version %u.%02u", v.major, v.minor);
-        out += buf;
-        break;
+      case 'D': out += DayAndDate(); break;
+      case 'V': out += VersionText(); break;
       default: break;
     }
   }

@@ -35,6 +35,9 @@ std::string Extension(std::string_view path);
 std::string_view DirPart(std::string_view path);
 // The master environment's value of name, or null.
 const char* Variable(std::string_view name);
+// "MS-DOS Version 3.30" and "Sat 02-03-2001", as VER, DATE and the prompt show them.
+std::string VersionText();
+std::string DayAndDate();
 // Numbers as DOS prints them.
 std::string Pad(std::string s, size_t width, bool right);
 std::string Number(uint64_t n, size_t width);

@@ -80,11 +80,8 @@ void Cls(Interp& in) {
 }
 
 void Ver() {
-  const dos::Version v = dos::GetVersion();
-  char text[40];
-  std::snprintf(text, sizeof text, "MS-DOS Version %u.%02u", v.major, v.minor);
   PrintLine("");
-  PrintLine(text);
+  PrintLine(VersionText());
 }
 
 // The drives here carry no volume label.
@@ -151,9 +148,7 @@ void DateOrTime(std::string_view rest, bool date) {
   } else {
     char text[48];
     if (date) {
-      static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-      const dos::Date d = dos::GetDate();
-      std::snprintf(text, sizeof text, "Current date is %s %02u-%02u-%04u", kDays[d.weekday % 7], d.month, d.day, d.year);
+      std::snprintf(text, sizeof text, "Current date is %s", DayAndDate().c_str());
     } else {
       const dos::Time t = dos::GetTime();
       std::snprintf(text, sizeof text, "Current time is %2u:%02u:%02u.%02u%c", (t.hour + 11) % 12 + 1, t.minute, t.second,
@@ -219,6 +214,21 @@ const InternalCommand kInternal[] = {
 };
 
 }  // namespace
+
+std::string VersionText() {
+  const dos::Version v = dos::GetVersion();
+  char text[40];
+  std::snprintf(text, sizeof text, "MS-DOS Version %u.%02u", v.major, v.minor);
+  return text;
+}
+
+std::string DayAndDate() {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  const dos::Date d = dos::GetDate();
+  char text[24];
+  std::snprintf(text, sizeof text, "%s %02u-%02u-%04u", kDays[d.weekday % 7], d.month, d.day, d.year);
+  return text;
+}
 
 bool RunInternal(Interp& in, const std::string& upper_word, std::string_view rest, RunResult* result) {
   for (const InternalCommand& c : kInternal) {
