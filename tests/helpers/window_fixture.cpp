@@ -10,13 +10,11 @@
 
 #include "core/graphics.h"
 #include "core/main_loop.h"
-#include "platform/dos.h"
-#include "platform/machine_dir.h"
-#include "shell/startup.h"
 #include "window/client_calls.h"
 #include "window/tile_painters.h"
 #include "window/window_ids.h"
 #include "window/window_records.h"
+#include "tests/helpers/as_navora.h"
 
 namespace {
 
@@ -135,10 +133,4 @@ int32_t PaintScene() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  machine_dir::Config config;
-  std::string error;
-  if (!machine_dir::Attach(&config, &error)) return 100;
-  dos::StartProgram();
-  dos::Exit(static_cast<uint8_t>(RunShell(argc, argv, {NavoraStartupTable(), PaintScene})));
-}
+int main(int argc, char** argv) { return RunAsNavora(argc, argv, PaintScene); }
