@@ -31,12 +31,15 @@ constexpr SpreadTables kSpread;
 
 Pixel Rgb(int r, int g, int b) { return static_cast<Pixel>((r & 15) << 8 | (g & 15) << 4 | (b & 15)); }
 
-// The planes through the palette, 8 pixels per byte column, with tables.
-void ComposePlanesScalar(const uint8_t* const plane[4], const Pixel colour[16], Pixel* out) {
+constexpr uint32_t kBandBytes = 80 * machine::kBandLines;
+
+// Plane bytes first to end through the palette, 8 pixels per byte column, with tables.
+void ComposePlanesScalar(const uint8_t* const plane[4], const Pixel colour[16], uint32_t first, uint32_t end,
+                         Pixel* out) {
   // Pair[n]: the two pixels of palette indices (n & 15, n >> 4), first in the low half.
   std::array<uint32_t, 256> pair;
   for (int n = 0; n < 256; ++n) pair[n] = colour[n & 15] | static_cast<uint32_t>(colour[n >> 4]) << 16;
-  for (uint32_t off = 0; off < mem::kPlaneShown; ++off) {
+  for (uint32_t off = first; off < end; ++off) {
     const uint32_t v = kSpread.t[0][plane[0][off]] | kSpread.t[1][plane[1][off]] |
                        kSpread.t[2][plane[2][off]] | kSpread.t[3][plane[3][off]];
     const uint64_t px[2] = {pair[v & 0xFF] | uint64_t{pair[(v >> 8) & 0xFF]} << 32,
@@ -48,7 +51,7 @@ void ComposePlanesScalar(const uint8_t* const plane[4], const Pixel colour[16], 
 // The same, 16 pixels at a time: each plane byte is spread over eight lanes and tested
 // against its bit, the four planes OR-ed into indices, and the indices looked up by shuffle.
 __attribute__((target("ssse3"))) void ComposePlanesSsse3(const uint8_t* const plane[4], const Pixel colour[16],
-                                                          Pixel* out) {
+                                                          uint32_t first, uint32_t end, Pixel* out) {
   alignas(16) uint8_t lo[16], hi[16];
   for (int i = 0; i < 16; ++i) {
     lo[i] = static_cast<uint8_t>(colour[i] & 0xFF);
@@ -66,7 +69,7 @@ __attribute__((target("ssse3"))) void ComposePlanesSsse3(const uint8_t* const pl
                              static_cast<char>(2 * j), static_cast<char>(2 * j), static_cast<char>(2 * j),
                              static_cast<char>(2 * j));
   const __m128i weight[4] = {_mm_set1_epi8(1), _mm_set1_epi8(2), _mm_set1_epi8(4), _mm_set1_epi8(8)};
-  for (uint32_t off = 0; off < mem::kPlaneShown; off += 16) {
+  for (uint32_t off = first; off < end; off += 16) {
     __m128i p[4];
     for (int k = 0; k < 4; ++k) p[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane[k] + off));
     for (int j = 0; j < 8; ++j) {
@@ -107,11 +110,12 @@ const uint8_t* CellGlyph(uint16_t word, int* stride) {
   return g + (right ? 1 : 0);
 }
 
-void ComposeText(const machine::State& s, Pixel* out) {
+// The text rows first to last laid over out.
+void ComposeText(const machine::State& s, int first, int last, Pixel* out) {
   const uint8_t* chars = s.memory + 0xA0000;
   const uint8_t* attrs = s.memory + 0xA2000;
   const int cursor_cell = s.display.cursor_on ? s.display.cursor_offset / 2 : -1;
-  for (int cell = 0; cell < 80 * 25; ++cell) {
+  for (int cell = first * 80; cell < (last + 1) * 80; ++cell) {
     const uint16_t word = static_cast<uint16_t>(chars[cell * 2] | chars[cell * 2 + 1] << 8);
     const uint8_t attr = attrs[cell * 2];
     const bool cursor = cell == cursor_cell;
@@ -133,6 +137,40 @@ void ComposeText(const machine::State& s, Pixel* out) {
                        _mm_or_si128(_mm_andnot_si128(mask, old), _mm_and_si128(mask, colour)));
     }
   }
+}
+
+// What the bands of one composition share.
+struct Frame {
+  const machine::State& s;
+  Pixel colour[16];
+  const uint8_t* plane[4];
+  bool vector_unit;
+  explicit Frame(const machine::State& state, bool vector) : s(state), vector_unit(vector) {
+    for (int i = 0; i < 16; ++i) colour[i] = PaletteColour(s, i);
+    for (int k = 0; k < 4; ++k) plane[k] = s.memory + kPlaneBase[k];
+  }
+  // Graphics bands first to last.
+  void Graphics(int first, int last, Pixel* out) const {
+    const uint32_t from = static_cast<uint32_t>(first) * kBandBytes, to = static_cast<uint32_t>(last + 1) * kBandBytes;
+    if (!s.display.graphics_on)
+      std::memset(out + from * 8, 0, sizeof(Pixel) * (to - from) * 8);
+    else if (vector_unit)
+      ComposePlanesSsse3(plane, colour, from, to, out);
+    else
+      ComposePlanesScalar(plane, colour, from, to, out);
+  }
+  // Bands first to last whole, each while its pixels are still in the cache.
+  void Bands(int first, int last, Pixel* out) const {
+    for (int b = first; b <= last; ++b) {
+      Graphics(b, b, out);
+      if (s.display.text_on) ComposeText(s, b, b, out);
+    }
+  }
+};
+
+bool VectorUnit() {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  return ssse3;
 }
 
 }  // namespace
@@ -162,24 +200,33 @@ int PlaneIndexAt(const machine::State& s, int x, int y) {
 }
 
 void ComposeGraphics(const machine::State& s, Pixel* out, bool vector_unit) {
-  if (!s.display.graphics_on) {
-    std::memset(out, 0, sizeof(Pixel) * kScreenWidth * kScreenHeight);
-    return;
-  }
-  Pixel colour[16];
-  for (int i = 0; i < 16; ++i) colour[i] = PaletteColour(s, i);
-  const uint8_t* const plane[4] = {s.memory + kPlaneBase[0], s.memory + kPlaneBase[1], s.memory + kPlaneBase[2],
-                                   s.memory + kPlaneBase[3]};
-  if (vector_unit)
-    ComposePlanesSsse3(plane, colour, out);
-  else
-    ComposePlanesScalar(plane, colour, out);
+  Frame(s, vector_unit).Graphics(0, machine::kBands - 1, out);
 }
 
-void ComposeScreen(const machine::State& s, Pixel* out) {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  ComposeGraphics(s, out, ssse3);
-  if (s.display.text_on) ComposeText(s, out);
+void ComposeScreen(const machine::State& s, Pixel* out) { Frame(s, VectorUnit()).Bands(0, machine::kBands - 1, out); }
+
+int ComposeChanged(const machine::State& s, Pixel* out, Composed* composed) {
+  const Frame frame(s, VectorUnit());
+  const bool known = composed->valid && composed->instance == s.instance;
+  composed->valid = true;
+  composed->instance = s.instance;
+  int count = 0;
+  for (int b = 0; b < machine::kBands;) {
+    // A run of changed bands; each mark is read before its pixels, so that a write made
+    // while they are composed leaves the band to be composed again.
+    int end = b;
+    for (; end < machine::kBands; ++end) {
+      const uint32_t g = s.band_generation[end].load(std::memory_order_acquire);
+      if (known && g == composed->band[end]) break;
+      composed->band[end] = g;
+    }
+    if (end > b) {
+      frame.Bands(b, end - 1, out);
+      count += end - b;
+    }
+    b = end + 1;
+  }
+  return count;
 }
 
 }  // namespace display

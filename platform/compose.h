@@ -16,6 +16,17 @@ using Pixel = uint16_t;
 // Composes the whole screen into out, kScreenWidth x kScreenHeight pixels, row by row.
 void ComposeScreen(const machine::State& s, Pixel* out);
 
+// What a front end composed last: the machine, and each band's generation then.
+struct Composed {
+  bool valid = false;
+  uint64_t instance = 0;
+  uint32_t band[machine::kBands] = {};
+};
+
+// Composes again the bands of out that changed since *composed recorded them (every band
+// for a machine it did not record), and records them; answers how many it composed.
+int ComposeChanged(const machine::State& s, Pixel* out, Composed* composed);
+
 // The graphics layer alone, by the SSSE3 path or the portable one (tests compare both).
 void ComposeGraphics(const machine::State& s, Pixel* out, bool vector_unit);
 

@@ -252,8 +252,10 @@ bool Play(const std::vector<Step>& steps, int idle_timeout_ms, std::string* erro
 }  // namespace
 
 bool Screenshot(const std::string& path, std::string* error) {
-  std::vector<display::Pixel> screen(display::kScreenWidth * display::kScreenHeight);
-  display::ComposeScreen(machine::Get(), screen.data());
+  // The screen as the last screenshot composed it; only the bands that moved since change.
+  static std::vector<display::Pixel> screen(display::kScreenWidth * display::kScreenHeight);
+  static display::Composed composed;
+  display::ComposeChanged(machine::Get(), screen.data(), &composed);
   return png::Write(path, screen.data(), error);
 }
 
