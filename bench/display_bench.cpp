@@ -47,6 +47,22 @@ void BM_ComposeScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeScreen)->ArgName("text")->Arg(0)->Arg(1);
 
+// A frame after one character of one text row changed, as typing makes it.
+void BM_ComposeOneChangedTextRow(benchmark::State& state) {
+  BusyScreen(true);
+  std::vector<display::Pixel> out(display::kScreenWidth * display::kScreenHeight);
+  display::Composed composed;
+  display::ComposeChanged(machine::Get(), out.data(), &composed);
+  int i = 0;
+  for (auto _ : state) {
+    mem::Write8(mem::kTextSeg, static_cast<uint16_t>(12 * 160 + i % 80 * 2), static_cast<uint8_t>('A' + i % 26));
+    ++i;
+    benchmark::DoNotOptimize(display::ComposeChanged(machine::Get(), out.data(), &composed));
+  }
+  machine::Close();
+}
+BENCHMARK(BM_ComposeOneChangedTextRow);
+
 // The yardstick of composition: a copy of the four planes' shown bytes.
 void BM_CopyFourPlanes(benchmark::State& state) {
   BusyScreen(false);

@@ -48,40 +48,40 @@ void ComposePlanesScalar(const uint8_t* const plane[4], const Pixel colour[16], 
   }
 }
 
-// The same, 16 pixels at a time: each plane byte is spread over eight lanes and tested
+// The same, 32 pixels at a time: each plane byte is spread over eight lanes and tested
 // against its bit, the four planes OR-ed into indices, and the indices looked up by shuffle.
-__attribute__((target("ssse3"))) void ComposePlanesSsse3(const uint8_t* const plane[4], const Pixel colour[16],
-                                                          uint32_t first, uint32_t end, Pixel* out) {
+__attribute__((target("avx2"))) void ComposePlanesAvx2(const uint8_t* const plane[4], const Pixel colour[16],
+                                                        uint32_t first, uint32_t end, Pixel* out) {
   alignas(16) uint8_t lo[16], hi[16];
   for (int i = 0; i < 16; ++i) {
     lo[i] = static_cast<uint8_t>(colour[i] & 0xFF);
     hi[i] = static_cast<uint8_t>(colour[i] >> 8);
   }
-  const __m128i lo_tab = _mm_load_si128(reinterpret_cast<const __m128i*>(lo));
-  const __m128i hi_tab = _mm_load_si128(reinterpret_cast<const __m128i*>(hi));
-  const __m128i bit = _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-  __m128i spread[8];  // lanes 0-7 take byte 2j, lanes 8-15 byte 2j + 1
-  for (int j = 0; j < 8; ++j)
-    spread[j] = _mm_set_epi8(static_cast<char>(2 * j + 1), static_cast<char>(2 * j + 1), static_cast<char>(2 * j + 1),
-                             static_cast<char>(2 * j + 1), static_cast<char>(2 * j + 1), static_cast<char>(2 * j + 1),
-                             static_cast<char>(2 * j + 1), static_cast<char>(2 * j + 1), static_cast<char>(2 * j),
-                             static_cast<char>(2 * j), static_cast<char>(2 * j), static_cast<char>(2 * j),
-                             static_cast<char>(2 * j), static_cast<char>(2 * j), static_cast<char>(2 * j),
-                             static_cast<char>(2 * j));
-  const __m128i weight[4] = {_mm_set1_epi8(1), _mm_set1_epi8(2), _mm_set1_epi8(4), _mm_set1_epi8(8)};
+  // Shuffles work within each 128-bit half, so the tables and the plane bytes sit in both.
+  const __m256i lo_tab = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo)));
+  const __m256i hi_tab = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi)));
+  const __m256i bit = _mm256_set1_epi64x(0x0102040810204080);  // the leftmost pixel in the lowest lane
+  constexpr int64_t kEight = 0x0101010101010101;
+  __m256i spread[4];  // eight lanes each of bytes 4j, 4j + 1 (lower half), 4j + 2, 4j + 3 (upper)
+  for (int j = 0; j < 4; ++j)
+    spread[j] = _mm256_set_epi64x(kEight * (4 * j + 3), kEight * (4 * j + 2), kEight * (4 * j + 1), kEight * (4 * j));
+  const __m256i weight[4] = {_mm256_set1_epi8(1), _mm256_set1_epi8(2), _mm256_set1_epi8(4), _mm256_set1_epi8(8)};
   for (uint32_t off = first; off < end; off += 16) {
-    __m128i p[4];
-    for (int k = 0; k < 4; ++k) p[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plane[k] + off));
-    for (int j = 0; j < 8; ++j) {
-      __m128i index = _mm_setzero_si128();
+    __m256i p[4];
+    for (int k = 0; k < 4; ++k)
+      p[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plane[k] + off)));
+    for (int j = 0; j < 4; ++j) {
+      __m256i index = _mm256_setzero_si256();
       for (int k = 0; k < 4; ++k) {
-        const __m128i b = _mm_and_si128(_mm_shuffle_epi8(p[k], spread[j]), bit);
-        index = _mm_or_si128(index, _mm_and_si128(_mm_cmpeq_epi8(b, bit), weight[k]));
+        const __m256i b = _mm256_and_si256(_mm256_shuffle_epi8(p[k], spread[j]), bit);
+        index = _mm256_or_si256(index, _mm256_and_si256(_mm256_cmpeq_epi8(b, bit), weight[k]));
       }
-      const __m128i l = _mm_shuffle_epi8(lo_tab, index), h = _mm_shuffle_epi8(hi_tab, index);
-      Pixel* o = out + (off + 2 * j) * 8;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(l, h));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(l, h));
+      const __m256i l = _mm256_shuffle_epi8(lo_tab, index), h = _mm256_shuffle_epi8(hi_tab, index);
+      const __m256i first_half = _mm256_unpacklo_epi8(l, h), second_half = _mm256_unpackhi_epi8(l, h);
+      Pixel* o = out + (off + 4 * j) * 8;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(first_half, second_half, 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16),
+                          _mm256_permute2x128_si256(first_half, second_half, 0x31));
     }
   }
 }
@@ -129,8 +129,7 @@ void ComposeText(const machine::State& s, int first, int last, Pixel* out) {
     for (int row = 0; row < 16; ++row, p += kScreenWidth) {
       uint8_t bits = glyph ? glyph[row * stride] : 0;
       if ((attr & 0x09) == 0x09 && row == 15) bits = 0xFF;  // underline
-      bits = static_cast<uint8_t>((bits | vline) ^ invert);
-      if (!bits) continue;
+      bits = static_cast<uint8_t>((bits | vline) ^ invert);  // a blank row stores the old pixels: no branch to miss
       const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kMask.t[bits].data()));
       const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
@@ -155,7 +154,7 @@ struct Frame {
     if (!s.display.graphics_on)
       std::memset(out + from * 8, 0, sizeof(Pixel) * (to - from) * 8);
     else if (vector_unit)
-      ComposePlanesSsse3(plane, colour, from, to, out);
+      ComposePlanesAvx2(plane, colour, from, to, out);
     else
       ComposePlanesScalar(plane, colour, from, to, out);
   }
@@ -169,8 +168,8 @@ struct Frame {
 };
 
 bool VectorUnit() {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  return ssse3;
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
 }
 
 }  // namespace

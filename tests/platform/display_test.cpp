@@ -127,9 +127,9 @@ TEST_F(Display, BothCompositionPathsShowEveryPixelThroughThePalette) {
     }
   std::vector<display::Pixel> got(640 * 400);
   for (bool vector_unit : {false, true}) {
-    if (vector_unit && !__builtin_cpu_supports("ssse3")) continue;
+    if (vector_unit && !__builtin_cpu_supports("avx2")) continue;
     display::ComposeGraphics(s, got.data(), vector_unit);
-    EXPECT_EQ(got, expect) << (vector_unit ? "SSSE3" : "portable");
+    EXPECT_EQ(got, expect) << (vector_unit ? "AVX2" : "portable");
   }
 }
 
