@@ -1,6 +1,7 @@
 // Listing and looking up names in a folder of a thousand files, as a folder window does.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,22 @@ void BM_ReaddirAThousandFiles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReaddirAThousandFiles);
+
+// What the listing cannot go below: a readdir and one stat of each entry, by name within
+// the open directory.
+void BM_ReaddirAndStatAThousandFiles(benchmark::State& state) {
+  const std::string& big = ThousandFiles();
+  for (auto _ : state) {
+    int n = 0;
+    if (DIR* d = opendir(big.c_str())) {
+      struct stat st {};
+      while (dirent* e = readdir(d)) n += fstatat(dirfd(d), e->d_name, &st, 0) == 0;
+      closedir(d);
+    }
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_ReaddirAndStatAThousandFiles);
 
 void BM_OpenInAThousandFiles(benchmark::State& state) {
   ThousandFiles();
