@@ -48,92 +48,121 @@ void ComposePlanesScalar(const uint8_t* const plane[4], const Pixel colour[16], 
   }
 }
 
+// One text row as the pixels of its 16 lines: a bit per pixel where the text shows, and
+// each cell's colour (attribute bits 5-7).
+struct TextBand {
+  uint8_t bits[machine::kBandLines][80];
+  uint8_t colour[80];
+};
+
+// The 16 glyph rows of one text cell as the CRT takes them, a byte each; none for a code
+// outside the kanji generator.
+__m128i CellRows(uint16_t word) {
+  const uint8_t lo = word & 0xFF, hi = word >> 8;
+  if (hi == 0) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphrom::Ank(lo)));
+  const uint8_t j1 = static_cast<uint8_t>((lo & 0x7F) + 0x20);
+  const uint8_t* g = glyphrom::Kanji(j1, hi);
+  if (!g) return _mm_setzero_si128();
+  // Rows 29h-2Bh hold half-width characters: one cell, the glyph in the left half.
+  const bool right = (lo & 0x80) && !(j1 >= 0x29 && j1 <= 0x2B);
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 16));
+  if (right) return _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  return _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
+}
+
+// Text row of band b into *t; false when nothing of it shows.
+bool BuildTextBand(const machine::State& s, int b, TextBand* t) {
+  const uint8_t* chars = s.memory + 0xA0000;
+  const uint8_t* attrs = s.memory + 0xA2000;
+  const int cursor_cell = s.display.cursor_on ? s.display.cursor_offset / 2 : -1;
+  const __m128i underline = _mm_set_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);  // the last row
+  std::memset(t->bits, 0, sizeof t->bits);
+  __m128i any = _mm_setzero_si128();
+  for (int col = 0; col < 80; ++col) {
+    const int cell = b * 80 + col;
+    const uint16_t word = static_cast<uint16_t>(chars[cell * 2] | chars[cell * 2 + 1] << 8);
+    const uint8_t attr = attrs[cell * 2];
+    const bool cursor = cell == cursor_cell;
+    t->colour[col] = attr >> 5;
+    if (word == 0x20 && !(attr & 0x1C) && !cursor) continue;  // a plain blank shows nothing
+    __m128i rows = (attr & 0x01) ? CellRows(word) : _mm_setzero_si128();  // bit 0: not secret
+    if ((attr & 0x09) == 0x09) rows = _mm_or_si128(rows, underline);
+    if ((attr & 0x11) == 0x11) rows = _mm_or_si128(rows, _mm_set1_epi8(static_cast<char>(0x80)));  // vertical line
+    if (((attr & 0x04) != 0) != cursor) rows = _mm_xor_si128(rows, _mm_set1_epi8(-1));  // reverse, or the cursor
+    any = _mm_or_si128(any, rows);
+    alignas(16) uint8_t r[machine::kBandLines];
+    _mm_store_si128(reinterpret_cast<__m128i*>(r), rows);
+    for (int line = 0; line < machine::kBandLines; ++line) t->bits[line][col] = r[line];
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
+}
+
+// The text band laid over a band of pixels, one pixel at a time.
+void OverlayText(const TextBand& t, Pixel* out) {
+  Pixel colour[8];
+  for (int i = 0; i < 8; ++i) colour[i] = TextColour(i);
+  for (int row = 0; row < machine::kBandLines; ++row)
+    for (int col = 0; col < 80; ++col)
+      for (int i = 0; i < 8; ++i)
+        if (t.bits[row][col] & (0x80 >> i)) out[row * kScreenWidth + col * 8 + i] = colour[t.colour[col]];
+}
+
+// Shuffles work within each 128-bit half, so the tables and the source bytes sit in both.
+__attribute__((target("avx2"))) inline __m256i BothHalves(const uint8_t* p) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// FFh in each lane whose pixel's bit is set in the byte that spread puts there.
+__attribute__((target("avx2"))) inline __m256i Lit(__m256i bytes, __m256i spread, __m256i bit) {
+  return _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_shuffle_epi8(bytes, spread), bit), bit);
+}
+
 // The same, 32 pixels at a time: each plane byte is spread over eight lanes and tested
-// against its bit, the four planes OR-ed into indices, and the indices looked up by shuffle.
+// against its bit, the four planes gathered into indices, and the indices looked up by shuffle;
+// the text band, where there is one, is spread and looked up alike and laid over.
 __attribute__((target("avx2"))) void ComposePlanesAvx2(const uint8_t* const plane[4], const Pixel colour[16],
-                                                        uint32_t first, uint32_t end, Pixel* out) {
-  alignas(16) uint8_t lo[16], hi[16];
+                                                        uint32_t first, uint32_t end, const TextBand* text,
+                                                        Pixel* out) {
+  alignas(16) uint8_t lo[16], hi[16], text_lo[16] = {}, text_hi[16] = {};
   for (int i = 0; i < 16; ++i) {
     lo[i] = static_cast<uint8_t>(colour[i] & 0xFF);
     hi[i] = static_cast<uint8_t>(colour[i] >> 8);
   }
-  // Shuffles work within each 128-bit half, so the tables and the plane bytes sit in both.
-  const __m256i lo_tab = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lo)));
-  const __m256i hi_tab = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(hi)));
+  for (int i = 0; i < 8; ++i) {
+    text_lo[i] = static_cast<uint8_t>(TextColour(i) & 0xFF);
+    text_hi[i] = static_cast<uint8_t>(TextColour(i) >> 8);
+  }
+  const __m256i lo_tab = BothHalves(lo), hi_tab = BothHalves(hi);
+  const __m256i text_lo_tab = BothHalves(text_lo), text_hi_tab = BothHalves(text_hi);
   const __m256i bit = _mm256_set1_epi64x(0x0102040810204080);  // the leftmost pixel in the lowest lane
   constexpr int64_t kEight = 0x0101010101010101;
   __m256i spread[4];  // eight lanes each of bytes 4j, 4j + 1 (lower half), 4j + 2, 4j + 3 (upper)
   for (int j = 0; j < 4; ++j)
     spread[j] = _mm256_set_epi64x(kEight * (4 * j + 3), kEight * (4 * j + 2), kEight * (4 * j + 1), kEight * (4 * j));
-  const __m256i weight[4] = {_mm256_set1_epi8(1), _mm256_set1_epi8(2), _mm256_set1_epi8(4), _mm256_set1_epi8(8)};
   for (uint32_t off = first; off < end; off += 16) {
     __m256i p[4];
-    for (int k = 0; k < 4; ++k)
-      p[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plane[k] + off)));
+    for (int k = 0; k < 4; ++k) p[k] = BothHalves(plane[k] + off);
+    const uint32_t line = (off - first) / 80, col = (off - first) % 80;
+    const __m256i text_bits = text ? BothHalves(text->bits[line] + col) : __m256i{};
+    const __m256i text_colour = text ? BothHalves(text->colour + col) : __m256i{};
     for (int j = 0; j < 4; ++j) {
+      // Intensity first, doubled on: each plane's lit lanes (FFh, that is -1) subtract to a 1 bit.
       __m256i index = _mm256_setzero_si256();
-      for (int k = 0; k < 4; ++k) {
-        const __m256i b = _mm256_and_si256(_mm256_shuffle_epi8(p[k], spread[j]), bit);
-        index = _mm256_or_si256(index, _mm256_and_si256(_mm256_cmpeq_epi8(b, bit), weight[k]));
+      for (int k = 3; k >= 0; --k)
+        index = _mm256_sub_epi8(_mm256_add_epi8(index, index), Lit(p[k], spread[j], bit));
+      __m256i l = _mm256_shuffle_epi8(lo_tab, index), h = _mm256_shuffle_epi8(hi_tab, index);
+      if (text) {
+        const __m256i shown = Lit(text_bits, spread[j], bit), c = _mm256_shuffle_epi8(text_colour, spread[j]);
+        l = _mm256_blendv_epi8(l, _mm256_shuffle_epi8(text_lo_tab, c), shown);
+        h = _mm256_blendv_epi8(h, _mm256_shuffle_epi8(text_hi_tab, c), shown);
       }
-      const __m256i l = _mm256_shuffle_epi8(lo_tab, index), h = _mm256_shuffle_epi8(hi_tab, index);
       const __m256i first_half = _mm256_unpacklo_epi8(l, h), second_half = _mm256_unpackhi_epi8(l, h);
       Pixel* o = out + (off + 4 * j) * 8;
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(first_half, second_half, 0x20));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16),
                           _mm256_permute2x128_si256(first_half, second_half, 0x31));
-    }
-  }
-}
-
-// Mask[b]: 8 pixels, FFFFh where bit b is set, leftmost pixel first.
-struct MaskTable {
-  alignas(16) std::array<std::array<uint16_t, 8>, 256> t{};
-  constexpr MaskTable() {
-    for (int b = 0; b < 256; ++b)
-      for (int i = 0; i < 8; ++i) t[b][i] = (b & (0x80 >> i)) ? 0xFFFF : 0;
-  }
-};
-constexpr MaskTable kMask;
-
-// The glyph rows of one text cell as the CRT takes them: 16 bytes, stride 1 or 2.
-const uint8_t* CellGlyph(uint16_t word, int* stride) {
-  const uint8_t lo = word & 0xFF, hi = word >> 8;
-  *stride = 1;
-  if (hi == 0) return glyphrom::Ank(lo);
-  const uint8_t j1 = static_cast<uint8_t>((lo & 0x7F) + 0x20);
-  const uint8_t* g = glyphrom::Kanji(j1, hi);
-  if (!g) return nullptr;
-  *stride = 2;
-  // Rows 29h-2Bh hold half-width characters: one cell, the glyph in the left half.
-  const bool right = (lo & 0x80) && !(j1 >= 0x29 && j1 <= 0x2B);
-  return g + (right ? 1 : 0);
-}
-
-// The text rows first to last laid over out.
-void ComposeText(const machine::State& s, int first, int last, Pixel* out) {
-  const uint8_t* chars = s.memory + 0xA0000;
-  const uint8_t* attrs = s.memory + 0xA2000;
-  const int cursor_cell = s.display.cursor_on ? s.display.cursor_offset / 2 : -1;
-  for (int cell = first * 80; cell < (last + 1) * 80; ++cell) {
-    const uint16_t word = static_cast<uint16_t>(chars[cell * 2] | chars[cell * 2 + 1] << 8);
-    const uint8_t attr = attrs[cell * 2];
-    const bool cursor = cell == cursor_cell;
-    if (word == 0x20 && !(attr & 0x1C) && !cursor) continue;  // a plain blank shows nothing
-    int stride = 1;
-    const uint8_t* glyph = (attr & 0x01) ? CellGlyph(word, &stride) : nullptr;  // bit 0: not secret
-    const uint8_t invert = static_cast<uint8_t>(((attr & 0x04) ? 0xFF : 0) ^ (cursor ? 0xFF : 0));
-    const uint8_t vline = (attr & 0x11) == 0x11 ? 0x80 : 0;
-    const __m128i colour = _mm_set1_epi16(static_cast<short>(TextColour(attr >> 5)));
-    Pixel* p = out + (cell / 80) * 16 * kScreenWidth + (cell % 80) * 8;
-    for (int row = 0; row < 16; ++row, p += kScreenWidth) {
-      uint8_t bits = glyph ? glyph[row * stride] : 0;
-      if ((attr & 0x09) == 0x09 && row == 15) bits = 0xFF;  // underline
-      bits = static_cast<uint8_t>((bits | vline) ^ invert);  // a blank row stores the old pixels: no branch to miss
-      const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kMask.t[bits].data()));
-      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                       _mm_or_si128(_mm_andnot_si128(mask, old), _mm_and_si128(mask, colour)));
     }
   }
 }
@@ -148,22 +177,24 @@ struct Frame {
     for (int i = 0; i < 16; ++i) colour[i] = PaletteColour(s, i);
     for (int k = 0; k < 4; ++k) plane[k] = s.memory + kPlaneBase[k];
   }
-  // Graphics bands first to last.
-  void Graphics(int first, int last, Pixel* out) const {
-    const uint32_t from = static_cast<uint32_t>(first) * kBandBytes, to = static_cast<uint32_t>(last + 1) * kBandBytes;
-    if (!s.display.graphics_on)
-      std::memset(out + from * 8, 0, sizeof(Pixel) * (to - from) * 8);
-    else if (vector_unit)
-      ComposePlanesAvx2(plane, colour, from, to, out);
-    else
+  // Band b, with the text band over it where text is given.
+  void Band(int b, const TextBand* text, Pixel* out) const {
+    const uint32_t from = static_cast<uint32_t>(b) * kBandBytes, to = from + kBandBytes;
+    Pixel* band = out + from * 8;
+    if (!s.display.graphics_on) {
+      std::memset(band, 0, sizeof(Pixel) * kBandBytes * 8);
+    } else if (vector_unit) {
+      ComposePlanesAvx2(plane, colour, from, to, text, out);
+      return;  // the text is laid over already
+    } else {
       ComposePlanesScalar(plane, colour, from, to, out);
-  }
-  // Bands first to last whole, each while its pixels are still in the cache.
-  void Bands(int first, int last, Pixel* out) const {
-    for (int b = first; b <= last; ++b) {
-      Graphics(b, b, out);
-      if (s.display.text_on) ComposeText(s, b, b, out);
     }
+    if (text) OverlayText(*text, band);
+  }
+  // Bands first to last, text and all.
+  void Bands(int first, int last, Pixel* out) const {
+    TextBand text;
+    for (int b = first; b <= last; ++b) Band(b, s.display.text_on && BuildTextBand(s, b, &text) ? &text : nullptr, out);
   }
 };
 
@@ -199,7 +230,8 @@ int PlaneIndexAt(const machine::State& s, int x, int y) {
 }
 
 void ComposeGraphics(const machine::State& s, Pixel* out, bool vector_unit) {
-  Frame(s, vector_unit).Graphics(0, machine::kBands - 1, out);
+  const Frame frame(s, vector_unit);
+  for (int b = 0; b < machine::kBands; ++b) frame.Band(b, nullptr, out);
 }
 
 void ComposeScreen(const machine::State& s, Pixel* out) { Frame(s, VectorUnit()).Bands(0, machine::kBands - 1, out); }
