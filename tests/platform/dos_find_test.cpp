@@ -82,9 +82,9 @@ TEST_F(DosFind, FindsSeeWhatAnotherProcessChanged) {
     std::memcpy(&seen.size, dta + dos::kFindSize, 4);
     return seen;
   };
-  const Seen written = find("A:\WRITTEN"), touched = find("A:\TOUCHED"), marked = find("A:\MARKED");
+  const Seen written = find("A:\\WRITTEN"), touched = find("A:\\TOUCHED"), marked = find("A:\\MARKED");
   EXPECT_EQ(marked.attributes, dos::kArchive);
-  EXPECT_EQ(find("A:\MARKED"), marked);
+  EXPECT_EQ(find("A:\\MARKED"), marked);
 
   constexpr uint16_t kTime = (9 << 11) | (30 << 5), kDate = (12 << 9) | (6 << 5) | 15;  // 1992-06-15 09:30
   const pid_t pid = fork();
@@ -92,21 +92,21 @@ TEST_F(DosFind, FindsSeeWhatAnotherProcessChanged) {
   if (pid == 0) {
     std::ofstream(A("WRITTEN"), std::ios::app) << "three";
     uint16_t h = 0;
-    bool ok = dos::Open("A:\TOUCHED", dos::kOpenRead, &h) == dos::kOk && dos::SetFileTime(h, kTime, kDate) == dos::kOk;
+    bool ok = dos::Open("A:\\TOUCHED", dos::kOpenRead, &h) == dos::kOk && dos::SetFileTime(h, kTime, kDate) == dos::kOk;
     dos::Close(h);
-    ok = ok && dos::SetAttributes("A:\MARKED", dos::kHidden) == dos::kOk;
+    ok = ok && dos::SetAttributes("A:\\MARKED", dos::kHidden) == dos::kOk;
     _exit(ok ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  EXPECT_EQ(find("A:\WRITTEN").size, written.size + 5);
-  const Seen now_touched = find("A:\TOUCHED");
+  EXPECT_EQ(find("A:\\WRITTEN").size, written.size + 5);
+  const Seen now_touched = find("A:\\TOUCHED");
   EXPECT_EQ(now_touched.time, kTime);
   EXPECT_EQ(now_touched.date, kDate);
   EXPECT_EQ(now_touched.attributes, touched.attributes);
-  EXPECT_EQ(find("A:\MARKED").attributes, dos::kHidden);
+  EXPECT_EQ(find("A:\\MARKED").attributes, dos::kHidden);
 }
 
 // The entries of a find are those of the moment of find first.
