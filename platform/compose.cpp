@@ -229,12 +229,11 @@ int PlaneIndexAt(const machine::State& s, int x, int y) {
   return index;
 }
 
-void ComposeGraphics(const machine::State& s, Pixel* out, bool vector_unit) {
-  const Frame frame(s, vector_unit);
-  for (int b = 0; b < machine::kBands; ++b) frame.Band(b, nullptr, out);
+void ComposeScreen(const machine::State& s, Pixel* out, bool vector_unit) {
+  Frame(s, vector_unit).Bands(0, machine::kBands - 1, out);
 }
 
-void ComposeScreen(const machine::State& s, Pixel* out) { Frame(s, VectorUnit()).Bands(0, machine::kBands - 1, out); }
+void ComposeScreen(const machine::State& s, Pixel* out) { ComposeScreen(s, out, VectorUnit()); }
 
 int ComposeChanged(const machine::State& s, Pixel* out, Composed* composed) {
   const Frame frame(s, VectorUnit());

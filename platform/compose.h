@@ -27,8 +27,8 @@ struct Composed {
 // for a machine it did not record), and records them; answers how many it composed.
 int ComposeChanged(const machine::State& s, Pixel* out, Composed* composed);
 
-// The graphics layer alone, by the AVX2 path or the portable one (tests compare both).
-void ComposeGraphics(const machine::State& s, Pixel* out, bool vector_unit);
+// The same by the AVX2 path or the portable one (tests compare both).
+void ComposeScreen(const machine::State& s, Pixel* out, bool vector_unit);
 
 // The palette index of graphics pixel (x, y), read from the planes.
 int PlaneIndexAt(const machine::State& s, int x, int y);

@@ -125,12 +125,28 @@ TEST_F(Display, BothCompositionPathsShowEveryPixelThroughThePalette) {
       const int i = display::PlaneIndexAt(s, x, y);
       expect[y * 640 + x] = static_cast<display::Pixel>((15 - i) << 8 | ((i * 7) & 15) << 4 | i);
     }
+  const bool avx2 = __builtin_cpu_supports("avx2");
   std::vector<display::Pixel> got(640 * 400);
+  bios::TextOff();
   for (bool vector_unit : {false, true}) {
-    if (vector_unit && !__builtin_cpu_supports("avx2")) continue;
-    display::ComposeGraphics(s, got.data(), vector_unit);
+    if (vector_unit && !avx2) continue;
+    display::ComposeScreen(s, got.data(), vector_unit);
     EXPECT_EQ(got, expect) << (vector_unit ? "AVX2" : "portable");
   }
+  // Text of every attribute over them, single-byte and both halves of kanji, and the cursor.
+  bios::TextOn();
+  for (uint16_t cell = 0; cell < 80 * 25; ++cell) {
+    seed = seed * 1103515245 + 12345;
+    const uint16_t word = (seed >> 16) % 3 ? static_cast<uint16_t>(seed >> 24) : static_cast<uint16_t>(0x2421 | (cell & 1) << 7);
+    PutText(cell % 80, cell / 80, word, static_cast<uint8_t>(seed >> 8));
+  }
+  bios::SetCursor(2 * (7 * 80 + 33));
+  bios::CursorOn();
+  display::ComposeScreen(s, got.data(), false);
+  if (avx2) {
+    EXPECT_EQ(Compose(), got) << "AVX2 and portable text";
+  }
+  EXPECT_NE(got, expect);
 }
 
 TEST_F(Display, DigitalModeShowsEightColoursFromThreePlanes) {
