@@ -143,6 +143,7 @@ __attribute__((target("avx2"))) void ComposePlanesAvx2(const uint8_t* const plan
     spread[j] = _mm256_set_epi64x(kEight * (4 * j + 3), kEight * (4 * j + 2), kEight * (4 * j + 1), kEight * (4 * j));
   for (uint32_t off = first; off < end; off += 16) {
     __m256i p[4];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) p[k] = BothHalves(plane[k] + off);
     const uint32_t line = (off - first) / 80, col = (off - first) % 80;
     const __m256i text_bits = text ? BothHalves(text->bits[line] + col) : __m256i{};
@@ -150,6 +151,7 @@ __attribute__((target("avx2"))) void ComposePlanesAvx2(const uint8_t* const plan
     for (int j = 0; j < 4; ++j) {
       // Intensity first, doubled on: each plane's lit lanes (FFh, that is -1) subtract to a 1 bit.
       __m256i index = _mm256_setzero_si256();
+#pragma GCC unroll 4
       for (int k = 3; k >= 0; --k)
         index = _mm256_sub_epi8(_mm256_add_epi8(index, index), Lit(p[k], spread[j], bit));
       __m256i l = _mm256_shuffle_epi8(lo_tab, index), h = _mm256_shuffle_epi8(hi_tab, index);
