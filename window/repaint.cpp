@@ -6,13 +6,12 @@
 #include "core/graphics.h"
 #include "core/text_screen.h"
 #include "window/client_calls.h"
+#include "window/mouse_cursor.h"
 #include "window/shadows.h"
 #include "window/tile_painters.h"
 #include "window/window_manager.h"
 
 namespace {
-
-void (*g_cursor_refresh)() = nullptr;
 
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
@@ -172,8 +171,6 @@ void PaintNow(WindowHandle h) {
 
 }  // namespace
 
-void SetCursorRefreshCall(void (*call)()) { g_cursor_refresh = call; }
-
 void RunRepaintPass() {
   WindowManagerState& s = WmState();
   s.repaint_pending = 0;
@@ -182,7 +179,8 @@ void RunRepaintPass() {
     if (s.z_order[i] != 0) PaintWindow(i, s.z_order[i]);
   GfxSetClip(0, 0, 639, 399);
   DrawActiveShadow();
-  if (g_cursor_refresh) g_cursor_refresh();
+  // The pass may have painted under the cursor.
+  RefreshCursorBackground();
 }
 
 int32_t InvalidateOwnArea(const WindowRectRequest& r) {

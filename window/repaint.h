@@ -24,7 +24,3 @@ int32_t InvalidateOwnArea(const WindowRectRequest& request);
 // double-byte character. Null (an empty text slot) gives an empty caption. out holds 129.
 inline constexpr int kCaptionBufferSize = 129;
 void MakeCaptionBuffer(const char* caption, int w, char* out);
-
-// Saves the pixels under the mouse cursor again after a pass painted under it; the cursor
-// puts its routine here when it stands.
-void SetCursorRefreshCall(void (*call)());

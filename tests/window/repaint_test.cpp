@@ -58,6 +58,11 @@ class RepaintTest : public wintest::WindowTest {
   static WindowHandle Window(int16_t x, int16_t y, int16_t w, int16_t h, uint32_t style = WS_VISIBLE) {
     return CreateWindow(kWin, style, x, y, w, h, -1, 0, 0);
   }
+  // The ZOrderList from the top down, whatever activation made of it.
+  static void Stack(std::initializer_list<WindowHandle> top_down) {
+    int i = 0;
+    for (const WindowHandle h : top_down) WmState().z_order[i++] = h;
+  }
   // One pass over everything and every pending event delivered; the paints forgotten.
   static void Settle() {
     RepaintScreen();
@@ -81,6 +86,7 @@ class RepaintTest : public wintest::WindowTest {
 
 TEST_F(RepaintTest, InvalidationsBeforeAPollGiveOnePassOverTheirUnion) {
   const WindowHandle a = Window(64, 48, 160, 96), b = Window(320, 48, 160, 96);
+  Stack({a, b});
   Settle();
   InvalidateWindow(a, 0, 0, 0, 0);
   InvalidateWindow(b, 0, 0, 0, 0);
@@ -98,6 +104,7 @@ TEST_F(RepaintTest, InvalidationsBeforeAPollGiveOnePassOverTheirUnion) {
 
 TEST_F(RepaintTest, ACoveredWindowGetsNothingWhenOnlyItsCoveredPartIsFreed) {
   const WindowHandle top = Window(64, 48, 320, 200), under = Window(128, 96, 160, 96);
+  Stack({top, under});
   Settle();
   InvalidateWindow(0, 128, 96, 160, 96);
   RepaintScreen();
@@ -109,8 +116,11 @@ TEST_F(RepaintTest, ACoveredWindowGetsNothingWhenOnlyItsCoveredPartIsFreed) {
 
 TEST_F(RepaintTest, TheActiveWindowsFirstControlPaintsActive) {
   const WindowHandle a = Window(64, 48, 320, 200), b = Window(400, 48, 160, 96);
-  const WindowHandle first = CreateWindow(kCtl, WS_VISIBLE, 96, 96, 64, 24, 0x3F, 1, a);
+  // Each new control takes the focus: the one made last is at index 0.
   const WindowHandle second = CreateWindow(kCtl, WS_VISIBLE, 96, 136, 64, 24, 0x3F, 2, a);
+  const WindowHandle first = CreateWindow(kCtl, WS_VISIBLE, 96, 96, 64, 24, 0x3F, 1, a);
+  ASSERT_EQ(WindowRecordOf(a)->controls[0].handle(), first);
+  Stack({a, b});
   Settle();
   InvalidateWindow(a, 0, 0, 0, 0);
   RepaintScreen();
@@ -125,7 +135,7 @@ TEST_F(RepaintTest, TheActiveWindowsFirstControlPaintsActive) {
   EXPECT_EQ(Cells(PaintsTo(a)), 38 * 22 - 2 * 8 * 3);
 
   // Once b is on top, a is inactive and so is its focus control.
-  std::swap(WmState().z_order[0], WmState().z_order[1]);
+  Stack({b, a});
   g_paints.clear();
   InvalidateWindow(a, 0, 0, 0, 0);
   RepaintScreen();
@@ -154,6 +164,7 @@ TEST_F(RepaintTest, PaintNowSendsCountZeroAtOnceAndFreesNothing) {
   const WindowHandle a = Window(64, 48, 160, 96), b = Window(320, 48, 160, 96);
   const WindowHandle ca = CreateWindow(kCtl, WS_VISIBLE, 80, 72, 32, 16, 0x3F, 1, a);
   const WindowHandle cb = CreateWindow(kCtl, WS_VISIBLE, 336, 72, 32, 16, 0x3F, 1, b);
+  Stack({a, b});
   Settle();
   for (const WindowHandle h : {a, b, ca, cb}) InvalidateWindow(h, -1, -1, -1, -1);
   EXPECT_EQ(WmState().repaint_pending, 0);
@@ -167,11 +178,13 @@ TEST_F(RepaintTest, PaintNowSendsCountZeroAtOnceAndFreesNothing) {
 }
 
 TEST_F(RepaintTest, InvalidationsFreeOnlyTheHandlesOwnCells) {
-  Window(64, 48, 160, 96);  // on top
+  const WindowHandle top = Window(64, 48, 160, 96);
   const WindowHandle under = Window(128, 96, 320, 200);
   const WindowHandle ctl = CreateWindow(kCtl, WS_VISIBLE, 264, 128, 64, 32, 0x3F, 1, under);
   const WindowHandle hidden = Window(320, 16, 64, 64, 0);
-  Window(0, 0, 640, 400, WS_VISIBLE | WS_OWN_FRAME);  // a desktop at the bottom takes what is left
+  // A desktop at the bottom takes what is left.
+  const WindowHandle desktop = Window(0, 0, 640, 400, WS_VISIBLE | WS_OWN_FRAME);
+  Stack({top, under, hidden, desktop});
   Settle();
   const OwnerWord under_owner = HiWord(under);
   const struct {
@@ -312,10 +325,11 @@ TEST_F(RepaintTest, TheActiveWindowsShadowIsItsLeftColumnAndBottomRow) {
 // it is not active. Every cell whose up-right neighbour belongs to a window higher up is
 // shaded, and the active window's shadow is drawn whole.
 TEST_F(RepaintTest, HigherWindowsShadeWhatIsRepaintedBelowThem) {
-  Window(240, 200, 160, 96);  // A
+  const WindowHandle a = Window(240, 200, 160, 96);
   const WindowHandle b = Window(160, 80, 240, 160), c = Window(64, 48, 320, 240);
   const WindowHandle desktop = Window(0, 0, 640, 400, WS_VISIBLE | WS_OWN_FRAME);
-  const std::vector<WindowHandle> order = {WmState().z_order[0], b, c, desktop};
+  Stack({a, b, c, desktop});
+  const std::vector<WindowHandle> order = {a, b, c, desktop};
   RepaintScreen();
   const std::vector<int> unshaded = Screen();
 
