@@ -19,7 +19,7 @@ constexpr int16_t kWin = 300;
 constexpr char kStandard[] =
     "0, A, A00, A0A, A0, AA, AA0, AAA, 888, F, F00, F0F, F0, FF, FF0, FFF,  33, FF, 0, 3F, 3F, F3, 3F, 3F, 0";
 
-class SettingsTest : public wintest::WindowTest {
+class ColourSettingsTest : public wintest::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
@@ -52,7 +52,7 @@ Palette With(Palette p, std::initializer_list<std::pair<int, PaletteLevels>> ent
   return p;
 }
 
-TEST_F(SettingsTest, TheSchemeLineGivesPaletteRegistersAndRoles) {
+TEST_F(ColourSettingsTest, TheSchemeLineGivesPaletteRegistersAndRoles) {
   const std::string head = "[DESK_TOP]\r\nCOLOR_SCHEME_NAME=";
   const struct {
     const char* what;
@@ -94,9 +94,9 @@ TEST_F(SettingsTest, TheSchemeLineGivesPaletteRegistersAndRoles) {
   }
 }
 
-TEST_F(SettingsTest, WithoutALineThePaletteIsBuiltInAndTheRolesStay) {
+TEST_F(ColourSettingsTest, WithoutALineThePaletteIsBuiltInAndTheRolesStay) {
   const ColourRoles held = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-  for (const std::string ini : {std::string(""), std::string("[DESK_TOP]\r\nCOLOR_SCHEME_NAME=None\r\n[COLOR_SCHEMES]\r\n"
+  for (const std::string& ini : {std::string(""), std::string("[DESK_TOP]\r\nCOLOR_SCHEME_NAME=None\r\n[COLOR_SCHEMES]\r\n"
                                                              "Other=FFF\r\n"),
                                 std::string("[DESK_TOP]\r\nCOLOR_SCHEME_NAME=\r\n[COLOR_SCHEMES]\r\n\r\n")}) {
     SCOPED_TRACE(ini);
@@ -109,7 +109,7 @@ TEST_F(SettingsTest, WithoutALineThePaletteIsBuiltInAndTheRolesStay) {
   }
 }
 
-TEST_F(SettingsTest, TheShadowFlagIsOnOnlyForExactlyOn) {
+TEST_F(ColourSettingsTest, TheShadowFlagIsOnOnlyForExactlyOn) {
   for (const auto& [value, flag] : std::initializer_list<std::pair<const char*, uint16_t>>{
            {"SHADOW=ON\r\n", 1}, {"SHADOW=ONE\r\n", 0}, {"SHADOW=OFF\r\n", 0}, {"", 0}}) {
     HostWrite(A("NAVORA.INI"), std::string("[SYSTEM]\r\n") + value + "SHELLPATH=A:\\\r\n");
@@ -119,7 +119,7 @@ TEST_F(SettingsTest, TheShadowFlagIsOnOnlyForExactlyOn) {
   }
 }
 
-TEST_F(SettingsTest, WparamOneReachesEveryWindowHiddenOrNot) {
+TEST_F(ColourSettingsTest, WparamOneReachesEveryWindowHiddenOrNot) {
   const WindowHandle shown = PutWindow(kWin, 0, 0, 64, 64), hidden = PutWindow(kWin, 64, 0, 64, 64, kWindowHidden);
   const ColourRoles roles = WmState().roles;
   g_received.clear();
@@ -131,14 +131,14 @@ TEST_F(SettingsTest, WparamOneReachesEveryWindowHiddenOrNot) {
   EXPECT_EQ(WmState().roles, roles);
 }
 
-TEST_F(SettingsTest, PendingEventsAreDeliveredFirst) {
+TEST_F(ColourSettingsTest, PendingEventsAreDeliveredFirst) {
   const WindowHandle w = PutWindow(kWin, 0, 0, 64, 64);
   QueueMessage(w, MSG_TIMER, 0, 0);
   Changed(1);
   EXPECT_EQ(MessagesTo(w), (std::vector<uint16_t>{MSG_TIMER, WND_SETTINGS_CHANGED}));
 }
 
-TEST_F(SettingsTest, WindowsThatLeaveTheChangeTakeTheRoles) {
+TEST_F(ColourSettingsTest, WindowsThatLeaveTheChangeTakeTheRoles) {
   const WindowHandle takes = PutWindow(kWin, 0, 0, 64, 64), keeps = PutWindow(kWin + 1, 64, 0, 64, 64);
   Probe(kWin + 1);
   g_behaviour[takes] = [](const MessageFrame& f) { return f.message == WND_SETTINGS_CHANGED ? kPassOn : kDone; };

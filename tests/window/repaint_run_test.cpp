@@ -3,6 +3,8 @@
 // launch zoom, each followed by a screenshot (the zoom's after its drawing time has passed).
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/platform/png_decode.h"
 #include "tests/window/window_run.h"
 
@@ -10,29 +12,29 @@ namespace {
 
 using pngtest::Rgb;
 
+// Each test has a run of its own, since ctest runs the tests side by side.
 class RepaintRun : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    run_ = new winrun::Run("repaint");
+  void SetUp() override {
+    run_ = std::make_unique<winrun::Run>(std::string("repaint-") +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const std::string d = run_->dir();
-    ran_ = run_->Pc98({}, {"program NAVORA " NAVORA_HELPERS_DIR "/repaint_run"},
+    ASSERT_EQ(run_->Pc98({}, {"program NAVORA " NAVORA_HELPERS_DIR "/repaint_run"},
                       "wait 1000\nscreenshot " + d + "/start.png\nkey SPACE\nwait 500\nscreenshot " + d +
                           "/moved.png\nkey SPACE\nwait 500\nscreenshot " + d +
                           "/full.png\nkey SPACE\nwait 100\nscreenshot " + d + "/zooming.png\nwait 1000\nscreenshot " + d +
-                          "/zoomed.png\n") == 0;
+                          "/zoomed.png\n"),
+              0);
   }
-  static void TearDownTestSuite() { delete run_; }
-  void SetUp() override { ASSERT_TRUE(ran_); }
 
-  static std::vector<Rgb> Shot(const char* name) {
+  std::vector<Rgb> Shot(const char* name) const {
     std::vector<Rgb> pixels;
     EXPECT_TRUE(pngtest::DecodePng(run_->dir() + "/" + name, &pixels)) << name;
     return pixels;
   }
   static Rgb At(const std::vector<Rgb>& shot, int x, int y) { return shot[y * pngtest::kW + x]; }
 
-  static inline winrun::Run* run_ = nullptr;
-  static inline bool ran_ = false;
+  std::unique_ptr<winrun::Run> run_;
 };
 
 // The built-in palette's levels times 17: entry 5 (0, 10, 10), 13 (0, 15, 15), 15 and 0.
