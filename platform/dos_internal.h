@@ -40,12 +40,15 @@ using FcbName = std::array<char, 11>;
 // The FCB form of one path component, truncated to 8.3 as DOS does; false when it is not a
 // valid name ('?' and '*' only with wildcards). "." and ".." are not names here.
 bool ToFcbName(std::string_view component, bool wildcards, FcbName* out, bool* has_wildcards);
+// Gives each double-byte character of an FCB name its canonical code (CanonicalSjis).
+void Canonicalise(FcbName* name);
 // "NAME.EXT" of an FCB name.
 std::string FcbToText(const FcbName& name);
 // Whether name matches pattern ('?' matches any byte, blanks included).
 bool FcbMatch(const FcbName& pattern, const FcbName& name);
 inline bool FcbIsDot(const FcbName& n) { return n[0] == '.'; }
 
+using hosttext::CanonicalSjis;
 using hosttext::SjisToUtf8;
 using hosttext::Utf8ToSjis;
 

@@ -28,7 +28,8 @@ bool IsNameByte(uint8_t b) {
 uint8_t Upper(uint8_t b) { return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 0x20) : b; }
 
 // Copies one part (name or extension) into field, truncating as DOS does; a double-byte
-// character that does not fit whole is dropped with the rest.
+// character that does not fit whole is dropped with the rest, and each one that fits takes
+// its canonical code, so that a name works by either code of a character.
 bool FillPart(std::string_view part, bool wildcards, char* field, size_t width, bool* wild) {
   size_t at = 0;
   for (size_t i = 0; i < part.size(); ++i) {
@@ -36,8 +37,9 @@ bool FillPart(std::string_view part, bool wildcards, char* field, size_t width, 
     if (IsLead(b)) {
       if (i + 1 >= part.size() || !IsTrail(static_cast<uint8_t>(part[i + 1]))) return false;
       if (at + 2 <= width) {
-        field[at++] = part[i];
-        field[at++] = part[i + 1];
+        const uint16_t code = CanonicalSjis(b, static_cast<uint8_t>(part[i + 1]));
+        field[at++] = static_cast<char>(code >> 8);
+        field[at++] = static_cast<char>(code & 0xFF);
       } else {
         at = width;
       }
@@ -238,6 +240,17 @@ std::string FcbToText(const FcbName& name) {
   const std::string ext = trimmed(name.data() + 8, 3);
   if (!ext.empty()) text += "." + ext;
   return text;
+}
+
+void Canonicalise(FcbName* name) {
+  for (size_t i = 0; i < name->size(); ++i) {
+    const size_t end = i < 8 ? 8 : 11;
+    const uint8_t b = static_cast<uint8_t>((*name)[i]);
+    if (!IsLead(b) || i + 1 >= end || !IsTrail(static_cast<uint8_t>((*name)[i + 1]))) continue;
+    const uint16_t code = CanonicalSjis(b, static_cast<uint8_t>((*name)[i + 1]));
+    (*name)[i] = static_cast<char>(code >> 8);
+    (*name)[++i] = static_cast<char>(code & 0xFF);
+  }
 }
 
 bool FcbMatch(const FcbName& pattern, const FcbName& name) {

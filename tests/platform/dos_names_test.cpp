@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "platform/host_text.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace {
@@ -80,6 +81,39 @@ TEST_F(DosNames, ShiftJisTrailByte5CIsNoSeparator) {
   char cwd[64];
   ASSERT_EQ(dos::GetCurrentDir(1, cwd), dos::kOk);
   EXPECT_STREQ(cwd, "\x83\x5c");
+}
+
+// CP932 gives some characters two codes (NEC row 13 and the IBM extensions) and converts
+// back to one of them: a name made by either code works by both, and lists by that one.
+TEST_F(DosNames, EveryDoubleByteNameWorksByTheCodeItWasMadeWith) {
+  int tried = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead > 0x9F && lead < 0xE0) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      std::string utf8;
+      if (!hosttext::SjisToUtf8(pair, &utf8)) continue;
+      ++tried;
+      SCOPED_TRACE(testing::Message() << std::hex << lead << " " << trail);
+      const std::string made = "A:\\X" + pair + ".TXT", moved = "A:\\Y" + pair + ".TXT";
+      ASSERT_EQ(DosWriteFile(made, pair), dos::kOk);
+      EXPECT_EQ(DosRead(made), pair);
+      const std::vector<std::string> listed = FindAll(made, 0);
+      ASSERT_EQ(listed.size(), 1u);
+      EXPECT_EQ(DosRead("A:\\" + listed[0]), pair);
+      ASSERT_EQ(dos::Rename(made, moved), dos::kOk);
+      ASSERT_EQ(dos::Delete(moved), dos::kOk);
+      ASSERT_TRUE(std::filesystem::is_empty(A()));
+    }
+  }
+  EXPECT_GT(tried, 7000);
+  // 87 90 is also 81 E0 (≒), ED 40 also FA 5C: they list by the code that converts back.
+  ASSERT_EQ(DosWriteFile("A:\\\x87\x90.TXT", "nec"), dos::kOk);
+  ASSERT_EQ(DosWriteFile("A:\\\xED\x40.TXT", "ibm"), dos::kOk);
+  EXPECT_EQ(FindAll("A:\\*.*", 0), (std::vector<std::string>{"\x81\xE0.TXT", "\xFA\x5C.TXT"}));
+  EXPECT_EQ(DosRead("A:\\\x81\xE0.TXT"), "nec");
+  EXPECT_EQ(DosRead("A:\\\xFA\x5C.TXT"), "ibm");
 }
 
 TEST_F(DosNames, LongNamesAreCutTo83AsDosDoes) {
