@@ -4,18 +4,17 @@
 #pragma once
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/machine_dir.h"
+#include "tests/helpers/temp_tree.h"
 
 template <typename Fill>
 void StartBenchMachine(const char* name, Fill fill) {
-  std::string base = std::string("/tmp/") + name + "-XXXXXX";
-  if (!mkdtemp(base.data())) std::abort();
+  const std::string base = MakeTempTree(name);
   machine::CreateAnonymous(machine::DefaultProfile());
   clock::UseVirtualTime(0);
   machine_dir::Config c = machine_dir::Default(base);

@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/machine_dir.h"
+#include "tests/helpers/temp_tree.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ void WriteHostFile(const std::string& path, const char* text) {
 void ServiceOverAThousandFiles() {
   static std::string base;
   if (base.empty()) {
-    char dir[] = "/tmp/file-service-bench-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    base = dir;
+    base = MakeTempTree("file-service-bench");
     const std::string a = base + "/drive-a";
     mkdir(a.c_str(), 0777);
     mkdir((a + "/big").c_str(), 0777);

@@ -70,7 +70,8 @@ struct Listing {
 // The listing of host directory dir on the drive whose real root is root; symbolic links that
 // leave root are left out. Cached while the directory stays unchanged.
 std::shared_ptr<const Listing> ListDirectory(const std::string& root, const std::string& dir);
-// Drops a cached listing after this process changed the directory.
+// After this process changed the directory: the next look reads it again, and the names
+// that stay keep the DOS names they had.
 void Forget(const std::string& dir);
 
 // --- Paths ----------------------------------------------------------------------------------

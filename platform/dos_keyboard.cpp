@@ -37,6 +37,7 @@ Entry EntryFor(uint8_t scan, uint8_t shift, const uint8_t* table) {
 bool DirectConsoleInput(uint8_t* c) {
   sched::DeviceRead();
   auto& k = machine::Get().devices.keyboard;
+  if (k.expansion_len > sizeof k.expansion) k.expansion_len = 0;  // only a corrupt state has one
   for (;;) {
     if (k.expansion_pos < k.expansion_len) {
       *c = k.expansion[k.expansion_pos++];

@@ -70,6 +70,22 @@ TEST_F(DosNames, NamesThatDifferOnlyInCaseGetOnePlainNameEach) {
   EXPECT_EQ(DosRead("A:\\" + other), "lower");
 }
 
+// Renaming the one that has the plain name hands it to nobody: the other keeps its alias.
+TEST_F(DosNames, ACaseTwinKeepsItsNameWhenTheOtherIsRenamed) {
+  HostWrite(A("AB.TXT"), "upper");
+  HostWrite(A("ab.txt"), "lower");
+  std::vector<std::string> names = FindAll("A:\\*.*", 0);
+  ASSERT_EQ(names.size(), 2u);
+  const std::string alias = names[0] == "AB.TXT" ? names[1] : names[0];
+  ASSERT_EQ(dos::Rename("A:\\AB.TXT", "A:\\CD.TXT"), dos::kOk);
+  EXPECT_EQ(DosRead("A:\\" + alias), "lower");
+  EXPECT_EQ(DosRead("A:\\AB.TXT"), "<missing>");
+  EXPECT_EQ(DosRead("A:\\CD.TXT"), "upper");
+  names = FindAll("A:\\*.*", 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{alias, "CD.TXT"}));
+}
+
 TEST_F(DosNames, ShiftJisTrailByte5CIsNoSeparator) {
   // 表 is 95 5C and ソ is 83 5C in Shift-JIS.
   HostWrite(A("\xe8\xa1\xa8/in.txt"), "inside");
