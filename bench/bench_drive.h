@@ -1,13 +1,20 @@
 // A machine for a benchmark: anonymous, in virtual time, with a fresh temporary host
 // directory as drive A:. fill writes the files the benchmark needs into that directory
-// before DOS sees the drive.
+// before DOS sees the drive. The fuzz targets of the shell start their programs the same way.
 #pragma once
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "core/file_service.h"
+#include "core/memory_manager.h"
+#include "core/message_bus.h"
+#include "core/window_hooks.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/ivt.h"
 #include "platform/machine.h"
 #include "platform/machine_dir.h"
 #include "tests/helpers/temp_tree.h"
@@ -23,4 +30,46 @@ void StartBenchMachine(const char* name, Fill fill) {
   fill(a);
   machine_dir::ApplyDrives(c);
   dos::StartProgram();
+}
+
+inline void WriteHostFile(const std::string& path, const char* text) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fputs(text, f);
+    std::fclose(f);
+  }
+}
+
+// A program on the machine: the bus in vector 40h with the memory manager and the file
+// service, which reads A:\NAVORA.INI.
+inline void StartCoreServices() {
+  dos::SetMasterVariable("NVR_INI", "A:\\");
+  dos::StartProgram();
+  ivt::ResetThunks();
+  ResetMessageBus();
+  winsys::Install({});
+  InstallServiceVector(CoreDispatch);
+  RegisterClassProc(SVC_MEMORY, -1, MemoryManagerProc);
+  RegisterClassProc(SVC_FILE, -1, FileServiceProc);
+  if (SendToClass(SVC_MEMORY, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0) != 0 ||
+      SendToClass(SVC_FILE, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0) != 0)
+    std::abort();
+}
+
+// The core services over A:\BIG, a folder of a thousand empty files. The host folder is
+// made once; the machine, the bus and the services for each run, since other benchmarks set
+// up machines of their own.
+inline void StartServicesOverAThousandFiles() {
+  static std::string base;
+  if (base.empty()) {
+    base = MakeTempTree("thousand-bench");
+    const std::string a = base + "/drive-a";
+    mkdir(a.c_str(), 0777);
+    mkdir((a + "/big").c_str(), 0777);
+    mkdir((a + "/work").c_str(), 0777);
+    WriteHostFile(a + "/NAVORA.INI", "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n");
+    for (int i = 0; i < 1000; ++i) WriteHostFile(a + "/big/file" + std::to_string(i) + ".dat", "");
+  }
+  machine::CreateAnonymous(machine::DefaultProfile());
+  machine_dir::ApplyDrives(machine_dir::Default(base));
+  StartCoreServices();
 }

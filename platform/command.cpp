@@ -742,30 +742,41 @@ RunResult RunBatch(std::string_view path, std::string_view tail) {
 
 int BootDrive() {
   const machine::State& s = machine::Get();
-  const uint8_t device = bios::ReadMemorySwitch(5) >> 4;
-  // The n-th drive (0-based) whose DA/UA device class is cls, and with a medium when it is a floppy.
-  auto nth = [&](uint8_t cls, int n) {
-    for (int i = 0; i < machine::kDriveCount; ++i) {
-      const machine::DosDrive& d = s.dos.drives[i];
-      if (!s.profile.drives[i].present || (s.profile.drives[i].da_ua & 0xF0) != cls) continue;
-      if (d.kind == machine::kNoDrive || !d.host_dir[0]) continue;
-      if (n-- == 0) return i;
-    }
-    return -1;
+  // The drives of a DA/UA device class, in drive order.
+  auto of_class = [&](uint8_t cls) {
+    std::vector<int> drives;
+    for (int i = 0; i < machine::kDriveCount; ++i)
+      if (s.profile.drives[i].present && (s.profile.drives[i].da_ua & 0xF0) == cls) drives.push_back(i);
+    return drives;
   };
-  int drive = -1;
-  switch (device) {
-    case 0x2: case 0x4: drive = nth(0x90, 0); break;    // 640 KB or 1 MB floppy
-    case 0xA: drive = nth(0x80, 0); break;              // first SASI disk
-    case 0xB: drive = nth(0x80, 1); break;              // second SASI disk
-    case 0xC: drive = nth(0xA0, 0); break;              // SCSI disk
+  // A system disk: a medium that holds \AUTOEXEC.BAT, the stand-in for a system on it.
+  auto system_disk = [&](int i) {
+    const machine::DosDrive& d = s.dos.drives[i];
+    if (d.kind == machine::kNoDrive || !d.host_dir[0] || access(d.host_dir, X_OK) != 0) return false;
+    return IsFile(std::string(1, static_cast<char>('A' + i)) + ":\\AUTOEXEC.BAT");
+  };
+  const std::vector<int> floppies = of_class(0x90), sasi = of_class(0x80), scsi = of_class(0xA0);
+  std::vector<int> order;
+  switch (bios::ReadMemorySwitch(5) >> 4) {
+    case 0x2: case 0x4: order = floppies; break;                     // 640 KB or 1 MB floppy
+    case 0xA: if (!sasi.empty()) order = {sasi[0]}; break;           // first SASI disk
+    case 0xB: if (sasi.size() > 1) order = {sasi[1]}; break;         // second SASI disk
+    case 0xC: if (!scsi.empty()) order = {scsi[0]}; break;           // SCSI disk
     default: break;
   }
-  if (drive >= 0) return drive;
-  // Standard: a floppy disk with a medium, else the first hard disk.
-  for (uint8_t cls : {uint8_t{0x90}, uint8_t{0x80}, uint8_t{0xA0}})
-    if ((drive = nth(cls, 0)) >= 0) return drive;
+  // Then the standard order: the floppy drives, the SASI disks, the SCSI disks.
+  for (const std::vector<int>* cls : {&floppies, &sasi, &scsi}) order.insert(order.end(), cls->begin(), cls->end());
+  for (int i : order)
+    if (system_disk(i)) return i;
   return -1;
+}
+
+int StartAtBootDrive() {
+  machine::State& s = machine::Get();
+  for (auto& dir : s.dos.current_dir) std::memset(dir, 0, sizeof dir);
+  const int drive = BootDrive();
+  dos::SelectDrive(static_cast<uint8_t>(std::max(drive, 0)));
+  return drive;
 }
 
 void Boot() {
@@ -774,11 +785,8 @@ void Boot() {
     g_out = Output{};
     Print("\x1B[2J");
     if (machine::TakeResetRequest()) PrintLine("Machine reset");
-    const int drive = BootDrive();
-    if (drive < 0) return PrintLine("No system disk");
-    dos::SelectDrive(static_cast<uint8_t>(drive));
-    dos::ChangeDir("\\");
-    if (!IsFile("\\AUTOEXEC.BAT") || !RunBatch("\\AUTOEXEC.BAT", "").reset) return;
+    if (StartAtBootDrive() < 0) return PrintLine("No system disk");
+    if (!RunBatch("\\AUTOEXEC.BAT", "").reset) return;
   }
 }
 

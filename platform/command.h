@@ -52,8 +52,13 @@ RunResult RunBatch(std::string_view path, std::string_view tail);
 // the machine boots again. Returns when AUTOEXEC.BAT has ended without a reset.
 void Boot();
 
-// The drive (0 = A:) that memory switch 5 and the drives choose; -1 when none can boot.
+// The drive (0 = A:) that memory switch 5 and the drives choose: the first in its order
+// that holds \AUTOEXEC.BAT; -1 when none can boot.
 int BootDrive();
+
+// As a power-on leaves DOS: every drive's current directory its root, the boot drive (A:
+// when none can boot) current. Answers BootDrive().
+int StartAtBootDrive();
 
 // Whether a command word or path names the interpreter: COMMAND.COM, or COMSPEC's value.
 bool IsInterpreter(std::string_view word);

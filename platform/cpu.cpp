@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/reset.h"
+
 namespace cpu {
 namespace {
 
@@ -30,6 +32,7 @@ void RestoreFlags(uint16_t f) {
 }
 
 void SafePoint() {
+  TakeResetAtSafePoint();  // a reset is no interrupt: nothing masks it
   if (!g_if || g_delivering) return;
   g_delivering = true;
   g_if = false;  // handlers run as the hardware starts them, with interrupts disabled

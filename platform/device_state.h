@@ -77,6 +77,7 @@ struct DeviceState {
   uint8_t interrupt_mask;     // port 02h; bit 1 masks the keyboard
   uint8_t system_port;        // port C bits as set through port 37h
   uint8_t reset_requested;    // the last program ended by a machine reset
+  std::atomic<uint32_t> reset_button;  // pressed in the window; the next safe point resets
   KeyboardState keyboard;
   MouseState mouse;
   TimerState timer;

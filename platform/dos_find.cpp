@@ -21,14 +21,26 @@ struct Found {
 // A search's entries, fixed at find first. The find data area names its slot and serial,
 // so that searches with their own areas go on side by side.
 struct Search {
-  uint32_t serial = 0;
+  uint32_t serial = 0;  // 0: ended or never begun
+  uint32_t last_use = 0;
   std::vector<Found> found;
 };
 
 constexpr size_t kSearches = 64;
 std::array<Search, kSearches> g_searches;
 uint32_t g_serial = 0;
-size_t g_next_slot = 0;
+uint32_t g_use_clock = 0;
+
+// A slot whose search has ended; only when every slot holds a live search does the one
+// least recently used give way, so no walk loses its place to searches that finished.
+size_t TakeSearchSlot() {
+  size_t oldest = 0;
+  for (size_t i = 0; i < kSearches; ++i) {
+    if (g_searches[i].serial == 0) return i;
+    if (g_searches[i].last_use < g_searches[oldest].last_use) oldest = i;
+  }
+  return oldest;
+}
 
 // The transfer address starts in the program's PSP, at its 128 bytes from 80h.
 uint8_t g_psp_dta[128];
@@ -121,7 +133,7 @@ FcbName FcbField(const uint8_t* p) {
 
 void ResetFinds() {
   for (Search& s : g_searches) s = Search{};
-  g_next_slot = 0;
+  g_use_clock = 0;
   g_dta = g_psp_dta;
   g_dta_size = sizeof g_psp_dta;
 }
@@ -143,10 +155,9 @@ Error FindFirst(std::string_view pattern, uint8_t attributes) {
   if (!r.named) return Report(kNoMoreFiles);
   std::vector<Found> found = Collect(r, r.name, attributes);
   if (found.empty()) return Report(kNoMoreFiles);
-  const size_t slot = g_next_slot;
-  g_next_slot = (g_next_slot + 1) % kSearches;
+  const size_t slot = TakeSearchSlot();
   if (++g_serial == 0) ++g_serial;
-  g_searches[slot] = Search{g_serial, std::move(found)};
+  g_searches[slot] = Search{g_serial, ++g_use_clock, std::move(found)};
   uint8_t* d = g_dta;
   std::memset(d, 0, 21);
   d[0] = static_cast<uint8_t>(r.drive + 1);
@@ -171,6 +182,7 @@ Error FindNext() {
     s = Search{};
     return Report(kNoMoreFiles);
   }
+  s.last_use = ++g_use_clock;
   Put16(d + kResNext, static_cast<uint32_t>(next + 1));
   FillFindData(s.found[next]);
   return Report(kOk);

@@ -25,7 +25,7 @@ void FutexWake(std::atomic<uint32_t>& word) {
 }
 
 // Wakes the program if it sleeps; the fences pair with the sleeper's flag-then-check.
-void WakeProgram(Queue& q) {
+void Wake(Queue& q) {
   q.wake_seq.fetch_add(1);
   std::atomic_thread_fence(std::memory_order_seq_cst);
   if (q.program_waiting.load()) FutexWake(q.wake_seq);
@@ -40,7 +40,7 @@ bool Push(const Event& e) {
   q.slots[tail % kQueueSize] = e;
   q.idle.store(0);
   q.tail.store(tail + 1, std::memory_order_release);
-  WakeProgram(q);
+  Wake(q);
   return true;
 }
 
@@ -48,7 +48,7 @@ void MoveHorizon(int64_t horizon_us) {
   Queue& q = Q();
   q.idle.store(0);
   q.horizon_us.store(horizon_us);
-  WakeProgram(q);
+  Wake(q);
 }
 
 bool WaitUntilIdle(int timeout_ms) {
@@ -81,6 +81,8 @@ void Pop() {
   Queue& q = Q();
   q.head.store(q.head.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
+
+void WakeProgram() { Wake(Q()); }
 
 uint32_t WakeSeq() { return Q().wake_seq.load(); }
 

@@ -56,6 +56,8 @@ struct Queue {
 // Front end side. Push answers false when the queue is full (the event is dropped).
 bool Push(const Event& e);
 void MoveHorizon(int64_t horizon_us);
+// Wakes the program from its wait for input, so that it looks at the machine again.
+void WakeProgram();
 // Blocks until no program is attached, or the program is idle and has taken every event, or
 // timeout_ms passed.
 bool WaitUntilIdle(int timeout_ms);

@@ -17,7 +17,7 @@
 namespace machine {
 
 inline constexpr uint32_t kMemorySize = 0x100000;  // the 1 MB real-mode address space
-inline constexpr uint32_t kStateVersion = 1;
+inline constexpr uint32_t kStateVersion = 2;
 inline constexpr uint32_t kStateKind = 0x3839;     // "98": a machine state, not some other file
 
 // The header never changes between versions, so that a newer build can carry the clock

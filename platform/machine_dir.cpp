@@ -152,15 +152,17 @@ bool Load(const std::string& dir, Config* out, std::string* error) {
   return true;
 }
 
+uint8_t KindOf(const DriveConfig& drive, const machine::DriveProfile& profile) {
+  if (drive.kind != machine::kNoDrive || !profile.present) return drive.kind;
+  return profile.removable ? machine::kFloppyDrive : machine::kFixedDrive;
+}
+
 void ApplyDrives(const Config& config) {
   machine::State& s = machine::Get();
   for (int i = 0; i < machine::kDriveCount; ++i) {
     machine::DosDrive& d = s.dos.drives[i];
-    const machine::DriveProfile& p = s.profile.drives[i];
     const DriveConfig& c = config.drives[i];
-    uint8_t kind = c.kind;
-    if (kind == machine::kNoDrive && p.present) kind = p.removable ? machine::kFloppyDrive : machine::kFixedDrive;
-    d.kind = kind;
+    d.kind = KindOf(c, s.profile.drives[i]);
     std::memset(d.host_dir, 0, sizeof d.host_dir);
     std::memcpy(d.host_dir, c.host_dir.data(), std::min(c.host_dir.size(), sizeof d.host_dir - 1));
   }

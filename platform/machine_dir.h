@@ -52,6 +52,8 @@ Config Default(const std::string& dir);
 // Reads dir/machine.cfg, or gives the default when there is none. A bad line fails with
 // its number and the reason in *error.
 bool Load(const std::string& dir, Config* out, std::string* error);
+// The kind of drive a configured drive is: as configured, else as the profile has it.
+uint8_t KindOf(const DriveConfig& drive, const machine::DriveProfile& profile);
 // Puts the drive map and the machine directory into the DOS state of the current machine.
 void ApplyDrives(const Config& config);
 // Maps the machine of dir (creating its state from the configuration's profile when it is

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/beeper.h"
+#include "platform/host_input.h"
 #include "platform/ivt.h"
 #include "platform/machine.h"
 
@@ -14,6 +15,13 @@ bool TakeResetRequest() {
   d.reset_requested = 0;
   return requested;
 }
+
+void PressResetButton() {
+  Get().devices.reset_button.store(1);
+  hostinput::WakeProgram();
+}
+
+bool TakeResetButton() { return Get().devices.reset_button.exchange(0) != 0; }
 
 }  // namespace machine
 
@@ -35,6 +43,12 @@ namespace {
 namespace cpu {
 
 void JumpToResetVector() { ResetMachine(); }
+
+void TakeResetAtSafePoint() {
+  if (machine::IsOpen() && machine::Get().devices.reset_button.load(std::memory_order_relaxed) &&
+      machine::TakeResetButton())
+    ResetMachine();
+}
 
 }  // namespace cpu
 

@@ -12,11 +12,19 @@ inline constexpr int kResetExitStatus = 0xF0;
 // Answers whether the last program ended by a reset, and clears the flag.
 bool TakeResetRequest();
 
+// The reset button of the front end: the running program resets at its next safe point, as
+// if it had reset the machine itself.
+void PressResetButton();
+// Answers whether the button was pressed and not yet taken, and clears it.
+bool TakeResetButton();
+
 }  // namespace machine
 
 namespace cpu {
 
 [[noreturn]] void JumpToResetVector();  // JMP FFFF:0000
+// At a safe point: a pressed reset button resets the machine.
+void TakeResetAtSafePoint();
 
 }  // namespace cpu
 

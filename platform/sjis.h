@@ -29,7 +29,9 @@ struct Utf8 {
 
 void CharacterNotInShiftJis();  // not constexpr: reaching it makes the conversion fail to compile
 
-consteval uint16_t Encode(uint32_t cp) {
+// Called only while a literal converts (clang 14 refuses an immediate call from a consteval
+// function here).
+constexpr uint16_t Encode(uint32_t cp) {
   size_t lo = 0, hi = sizeof table::kRows / sizeof table::kRows[0];
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;

@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     if (r.reset) cpu::JumpToResetVector();
     dos::Exit(r.code);
   }
+  // A line runs where a boot would start, never where an earlier run left DOS.
+  command::StartAtBootDrive();
   if (!line.empty() && !command::RunLine(line).reset) dos::Exit(0);
   command::Boot();
   dos::Exit(0);

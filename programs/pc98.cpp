@@ -1,7 +1,8 @@
-// The host entry: sets a machine directory up (through the installer on first use), starts the
-// command interpreter on it as its own process (booting the machine, or running a given
-// command line) and runs a front end on the same machine until it ends. Program runs are
-// children of the interpreter, so the window stays open while they end and start.
+// The host entry: checks its options and what they name on the host, sets a machine directory
+// up (through the installer on first use), starts the command interpreter on it as its own
+// process (booting the machine, or running a given command line) and runs a front end on the
+// same machine until it ends. Program runs are children of the interpreter, so the window
+// stays open while they end and start; after a reset the interpreter boots the machine again.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,8 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,11 +21,13 @@
 #include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/first_setup.h"
+#include "platform/dos_internal.h"
 #include "platform/frontend/headless.h"
 #include "platform/frontend/sdl_window.h"
 #include "platform/host_input.h"
 #include "platform/machine.h"
 #include "platform/machine_dir.h"
+#include "platform/reset.h"
 
 extern char** environ;
 
@@ -37,8 +40,10 @@ constexpr char kUsage[] =
     "  --machine DIR      the machine directory (default $XDG_DATA_HOME/navora/machine,\n"
     "                     else ~/.local/share/navora/machine); created and set up when missing\n"
     "  --drive X:=DIR     drive X: over host directory DIR for this run\n"
-    "  --floppy X:=DIR    puts DIR as the medium into floppy drive X: (empty DIR: none)\n"
+    "  --floppy X:=DIR    puts DIR as the medium into floppy drive X: (X:= takes it out)\n"
     "  --headless SCRIPT  no window: play the script of keys, mouse, waits and screenshots\n"
+    "  --clock YYYY-MM-DDTHH:MM[:SS]\n"
+    "                     a headless run's clock starts there (default 1995-01-01T00:00)\n"
     "  --scale N          window pixels per screen pixel (1-8, default 2)\n"
     "  -- COMMAND LINE    run this line in the command interpreter instead of booting\n";
 
@@ -50,8 +55,9 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Usage() {
-  std::fputs(kUsage, stderr);
+// A bad command line: what is wrong, and where to read more.
+int BadOption(const std::string& message) {
+  std::fprintf(stderr, "pc98: %s\nsee pc98 --help\n", message.c_str());
   return 2;
 }
 
@@ -68,6 +74,7 @@ struct DriveOption {
   bool floppy;
   int index;
   std::string host_dir;
+  std::string text;  // as given, for messages
 };
 
 // "X:=DIR".
@@ -77,8 +84,101 @@ bool ParseDrive(const std::string& text, bool floppy, DriveOption* out) {
   if (letter < 'A' || letter > 'Z') return false;
   std::string dir = text.substr(3);
   if (!dir.empty()) dir = fs::absolute(dir).lexically_normal().string();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (dir.size() >= machine::kHostPathBytes || (!floppy && dir.empty())) return false;
-  *out = DriveOption{floppy, letter - 'A', dir};
+  *out = DriveOption{floppy, letter - 'A', dir, text};
+  return true;
+}
+
+// "YYYY-MM-DDTHH:MM[:SS]" as machine time; the years that DOS dates hold.
+bool ParseClock(const std::string& text, int64_t* us) {
+  static constexpr char kForm[] = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() != 16 && text.size() != 19) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (kForm[i] == 'd' ? text[i] < '0' || text[i] > '9' : text[i] != kForm[i]) return false;
+  auto field = [&](size_t at, size_t n) { return std::stoi(text.substr(at, n)); };
+  const int y = field(0, 4), mo = field(5, 2), d = field(8, 2), h = field(11, 2), mi = field(14, 2);
+  const int sec = text.size() == 19 ? field(17, 2) : 0;
+  if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || sec > 59) return false;
+  const int64_t days = dos::internal::DaysFromCivil(y, mo, d);
+  int cy, cm, cd;
+  dos::internal::CivilFromDays(days, &cy, &cm, &cd);
+  if (cd != d || cm != mo) return false;  // past the month's end
+  *us = ((days * 24 + h) * 60 + mi) * 60000000LL + sec * 1000000LL;
+  return true;
+}
+
+struct Options {
+  std::string dir, script;
+  std::vector<DriveOption> drives;
+  std::vector<std::string> line;
+  int scale = 2;
+  int64_t clock_us = kHeadlessStartUs;
+  bool clock_given = false;
+  bool help = false;
+};
+
+// Reads the command line; 0, or the exit status of a refusal that it has reported.
+int ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    DriveOption d;
+    if (arg == "--help") {
+      o->help = true;
+      return 0;
+    } else if (arg == "--") {
+      o->line.assign(argv + i + 1, argv + argc);
+      break;
+    } else if (arg == "--machine" || arg == "--headless") {
+      if (!value || !*value) return BadOption(arg + (arg == "--machine" ? ": expects DIR" : ": expects SCRIPT"));
+      (arg == "--machine" ? o->dir : o->script) = value;
+      ++i;
+    } else if (arg == "--drive" || arg == "--floppy") {
+      if (!value || !ParseDrive(value, arg == "--floppy", &d))
+        return BadOption(arg + (value ? std::string(" ") + value : "") +
+                         (arg == "--drive" ? ": expects X:=DIR" : ": expects X:=DIR or X:="));
+      o->drives.push_back(d);
+      ++i;
+    } else if (arg == "--scale") {
+      char* end = nullptr;
+      const long n = value && *value ? std::strtol(value, &end, 10) : 0;
+      if (!value || *end || n < 1 || n > 8) return BadOption("--scale: a whole number from 1 to 8");
+      o->scale = static_cast<int>(n);
+      ++i;
+    } else if (arg == "--clock") {
+      if (!value || !ParseClock(value, &o->clock_us))
+        return BadOption("--clock: a date and time YYYY-MM-DDTHH:MM[:SS] from 1980 to 2099");
+      o->clock_given = true;
+      ++i;
+    } else {
+      return BadOption(arg + ": unknown option");
+    }
+  }
+  if (o->clock_given && o->script.empty()) return BadOption("--clock: only a headless run has a clock of its own");
+  return 0;
+}
+
+// What the drive options ask of the host, checked before anything is created: a drive's
+// directory may lack its last component only, a medium must be a directory, and only a
+// floppy drive takes one.
+bool CheckDrives(const std::vector<DriveOption>& drives, const machine_dir::Config& config, std::string* error) {
+  for (const DriveOption& d : drives) {
+    const std::string what = (d.floppy ? "--floppy " : "--drive ") + d.text + ": ";
+    std::error_code ec;
+    if (d.floppy) {
+      if (machine_dir::KindOf(config.drives[d.index], config.profile.drives[d.index]) != machine::kFloppyDrive)
+        return *error = what + std::string(1, static_cast<char>('A' + d.index)) + ": is not a floppy drive", false;
+      if (!d.host_dir.empty() && !fs::is_directory(d.host_dir, ec))
+        return *error = what + d.host_dir + " is not a directory", false;
+    } else if (fs::exists(d.host_dir, ec)) {
+      if (!fs::is_directory(d.host_dir, ec)) return *error = what + d.host_dir + " is not a directory", false;
+    } else {
+      const fs::path parent = fs::path(d.host_dir).parent_path();
+      if (!fs::is_directory(parent, ec))
+        return *error = what + parent.string() + " does not exist (only the last directory is created)", false;
+    }
+  }
   return true;
 }
 
@@ -102,76 +202,149 @@ pid_t StartInterpreter(const fs::path& bin, const std::vector<std::string>& line
   return -1;
 }
 
+// The running interpreter's process group, which must not outlive pc98 however pc98 ends.
+std::atomic<pid_t> g_group{-1};
+
+void EndGroup() {
+  const pid_t group = g_group.load();
+  if (group > 0) kill(-group, SIGTERM);
+}
+
+void OnEndSignal(int sig) {
+  EndGroup();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// The top-level interpreter and what becomes of it: the machine boots again when it ended by
+// a reset, or when the reset button is pressed after it ended.
+struct Interpreter {
+  fs::path bin;
+  std::mutex lock;
+  pid_t pid = -1;        // the one running, else -1
+  bool stopping = false;
+  std::thread waiter;
+};
+
+void Await(Interpreter* in, pid_t pid);
+
+// Starts `command /p LINE` (a boot for an empty line) and a thread that waits for it; under the lock.
+bool Start(Interpreter* in, const std::vector<std::string>& line) {
+  const pid_t pid = StartInterpreter(in->bin, line);
+  if (pid < 0) return false;
+  in->pid = pid;
+  g_group.store(pid);
+  if (in->waiter.joinable()) in->waiter.detach();  // it has returned or is about to
+  in->waiter = std::thread(Await, in, pid);
+  return true;
+}
+
 // Until the interpreter ends, leaving it unreaped so that its process group id stays its
 // own; then nothing of it stays attached.
-void AwaitInterpreter(pid_t pid, std::atomic<bool>* ended) {
+void Await(Interpreter* in, pid_t pid) {
   siginfo_t info{};
   while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
-  ended->store(true);
   while (hostinput::ProgramAttached()) hostinput::DetachProgram();
+  g_group.store(-1);
+  waitpid(pid, nullptr, 0);
+  std::lock_guard<std::mutex> guard(in->lock);
+  in->pid = -1;
+  // The interpreter itself took the reset, or a press came as it ended.
+  const bool reset = (info.si_code == CLD_EXITED && info.si_status == machine::kResetExitStatus) ||
+                     machine::TakeResetButton();
+  if (reset && !in->stopping) {
+    machine::Get().devices.reset_requested = 1;
+    if (Start(in, {})) return;
+  }
   machine::BumpGeneration();
   machine::WakeFrontEnd();
+}
+
+// The reset button: the running program (or the interpreter) takes it at its next safe
+// point; with no interpreter left the machine boots at once.
+void PressReset(Interpreter* in) {
+  std::lock_guard<std::mutex> guard(in->lock);
+  if (in->stopping) return;
+  if (in->pid >= 0) return machine::PressResetButton();
+  machine::Get().devices.reset_requested = 1;
+  Start(in, {});
+}
+
+void Stop(Interpreter* in) {
+  std::thread waiter;
+  {
+    std::lock_guard<std::mutex> guard(in->lock);
+    in->stopping = true;
+    if (in->pid >= 0) kill(-in->pid, SIGTERM);
+    waiter = std::move(in->waiter);
+  }
+  if (waiter.joinable()) waiter.join();
+}
+
+// Creates what the checks allowed: the machine directory and state, the drive directories and
+// the media.
+bool OpenMachine(const std::string& dir, const machine_dir::Config& config, const std::vector<DriveOption>& drives,
+                 std::string* error) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return *error = dir + ": cannot create the machine directory: " + ec.message(), false;
+  machine_dir::Config file_config;
+  if (machine_dir::Open(dir, &file_config, error) == machine::OpenStatus::kFailed) return false;
+  for (const DriveOption& d : drives)
+    if (!d.floppy) fs::create_directory(d.host_dir, ec);
+  machine_dir::ApplyDrives(config);
+  for (const DriveOption& d : drives)
+    if (d.floppy && !machine_dir::InsertMedium(static_cast<char>('A' + d.index), d.host_dir, error)) return false;
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir, script;
-  std::vector<DriveOption> drives;
-  std::vector<std::string> line;
-  int scale = 2;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    DriveOption d;
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--") {
-      line.assign(argv + i + 1, argv + argc);
-      break;
-    } else if (arg == "--machine" && has_value) {
-      dir = argv[++i];
-    } else if ((arg == "--drive" || arg == "--floppy") && has_value && ParseDrive(argv[++i], arg == "--floppy", &d)) {
-      drives.push_back(d);
-    } else if (arg == "--headless" && has_value) {
-      script = argv[++i];
-    } else if (arg == "--scale" && has_value) {
-      char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
-      if (*end || n < 1 || n > 8) return Usage();
-      scale = static_cast<int>(n);
-    } else {
-      return Usage();
-    }
+  Options o;
+  if (const int status = ParseOptions(argc, argv, &o)) return status;
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  if (dir.empty()) dir = DefaultMachineDir();
-  if (dir.empty()) return Fail("no machine directory: set HOME or XDG_DATA_HOME, or give --machine DIR");
+  // Everything is checked before anything is created or started.
+  if (o.dir.empty()) o.dir = DefaultMachineDir();
+  if (o.dir.empty()) return Fail("no machine directory: set HOME or XDG_DATA_HOME, or give --machine DIR");
+  const std::string dir = fs::absolute(o.dir).lexically_normal().string();
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return Fail(dir + ": cannot create the machine directory: " + ec.message());
-  dir = fs::absolute(dir).lexically_normal().string();
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return Fail(dir + ": not a directory");
   const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
   if (ec) return Fail("cannot find the directory of the executables: " + ec.message());
-
+  if (access((bin / command::kInterpreterExecutable).c_str(), X_OK) != 0)
+    return Fail((bin / command::kInterpreterExecutable).string() + ": the interpreter is missing");
   std::string error;
   machine_dir::Config config;
-  if (machine_dir::Open(dir, &config, &error) == machine::OpenStatus::kFailed) return Fail(error);
-  for (const DriveOption& d : drives) {
-    if (d.floppy) continue;
-    config.drives[d.index] = machine_dir::DriveConfig{machine::kFixedDrive, d.host_dir};
-    fs::create_directories(d.host_dir, ec);
+  if (!machine_dir::Load(dir, &config, &error) || !CheckDrives(o.drives, config, &error)) return Fail(error);
+  for (const DriveOption& d : o.drives)
+    if (!d.floppy) config.drives[d.index] = machine_dir::DriveConfig{machine::kFixedDrive, d.host_dir};
+  headless::Script script;
+  const bool windowed = o.script.empty();
+  if (!windowed && !headless::ReadScript(o.script, &script, &error)) return Fail(error);
+  Interpreter interpreter;
+  interpreter.bin = bin;
+  if (windowed) {
+    sdlwindow::Options window{o.scale, "PC-98: " + dir, dir, [&] { PressReset(&interpreter); },
+                              [](const std::string& notice) { std::fprintf(stderr, "pc98: %s\n", notice.c_str()); }};
+    if (!sdlwindow::Open(window, &error)) return Fail(error);
   }
-  machine_dir::ApplyDrives(config);
-  for (const DriveOption& d : drives)
-    if (d.floppy && !machine_dir::InsertMedium(static_cast<char>('A' + d.index), d.host_dir, &error)) return Fail(error);
+
+  if (!OpenMachine(dir, config, o.drives, &error)) return Fail(error);
   // The time base is chosen before the interpreter starts, so that it never runs on the last one.
-  if (script.empty())
+  if (windowed)
     clock::UseRealTime();
   else
-    clock::UseVirtualTime(kHeadlessStartUs);
+    clock::UseVirtualTime(o.clock_us);
 
+  // The window's library turns these signals into closing the window; a headless run ends.
+  std::atexit(EndGroup);
+  if (!windowed)
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, OnEndSignal);
   setenv(machine_dir::kMachineVariable, dir.c_str(), 1);
   setenv(command::kBinVariable, bin.c_str(), 1);
   const first_setup::Outcome setup = first_setup::Run(config, bin / "dist", bin / "install");
@@ -180,15 +353,21 @@ int main(int argc, char** argv) {
     machine::Close();
     return setup.code;
   }
-  const pid_t interpreter = StartInterpreter(bin, line);
-  if (interpreter < 0) return Fail((bin / command::kInterpreterExecutable).string() + ": cannot start the interpreter");
-  std::atomic<bool> ended{false};
-  std::thread waiter(AwaitInterpreter, interpreter, &ended);
-  const bool ok = script.empty() ? sdlwindow::Run({scale, "PC-98: " + dir}, &error)
-                                 : headless::RunScriptFile(script, &error);
-  if (!ended.load()) kill(-interpreter, SIGTERM);
-  waiter.join();
-  waitpid(interpreter, nullptr, 0);
+  bool started;
+  {
+    std::lock_guard<std::mutex> guard(interpreter.lock);
+    started = Start(&interpreter, o.line);
+  }
+  bool ok = started;
+  if (!started)
+    error = (bin / command::kInterpreterExecutable).string() + ": cannot start the interpreter";
+  else if (windowed)
+    sdlwindow::Run();
+  else
+    ok = headless::Play(script, &error);
+  if (windowed) sdlwindow::Close();
+  Stop(&interpreter);
   machine::Close();
+  if (!ok && !windowed && started) error = o.script + ": " + error;
   return ok ? 0 : Fail(error);
 }

@@ -18,16 +18,6 @@
 namespace headless {
 namespace {
 
-enum class StepKind { kEvent, kWait, kScreenshot };
-
-struct Step {
-  int line;
-  StepKind kind;
-  hostinput::Event event;  // kEvent; due when played
-  int64_t wait_us;         // kWait
-  std::string path;        // kScreenshot
-};
-
 struct Word {
   std::string_view text;
   bool quoted;
@@ -184,7 +174,29 @@ bool ParseLine(std::string_view line, int n, std::vector<Step>* steps, std::stri
   return false;
 }
 
-bool Parse(std::string_view script, std::vector<Step>* steps, std::string* error) {
+// Queues an event; when the queue is full, a running program gets the time to take it.
+bool PushEvent(const hostinput::Event& e, int idle_timeout_ms, std::string* why) {
+  if (hostinput::Push(e)) return true;
+  if (!hostinput::ProgramAttached()) {
+    *why = "the input queue is full and no program runs to take it";
+    return false;
+  }
+  if (hostinput::WaitUntilIdle(idle_timeout_ms) && hostinput::Push(e)) return true;
+  *why = "the input queue is full: the program took no input for " + std::to_string(idle_timeout_ms) + " ms";
+  return false;
+}
+
+// Waits for the program to take every event and become idle; with none attached nothing
+// changes the screen or takes events.
+bool AwaitIdle(int idle_timeout_ms, std::string* why) {
+  if (!hostinput::ProgramAttached() || hostinput::WaitUntilIdle(idle_timeout_ms)) return true;
+  *why = "the program did not become idle within " + std::to_string(idle_timeout_ms) + " ms";
+  return false;
+}
+
+}  // namespace
+
+bool ParseScript(std::string_view script, Script* steps, std::string* error) {
   int n = 0;
   while (!script.empty()) {
     ++n;
@@ -201,19 +213,7 @@ bool Parse(std::string_view script, std::vector<Step>* steps, std::string* error
   return true;
 }
 
-// Queues an event; when the queue is full, a running program gets the time to take it.
-bool PushEvent(const hostinput::Event& e, int idle_timeout_ms, std::string* why) {
-  if (hostinput::Push(e)) return true;
-  if (!hostinput::ProgramAttached()) {
-    *why = "the input queue is full and no program runs to take it";
-    return false;
-  }
-  if (hostinput::WaitUntilIdle(idle_timeout_ms) && hostinput::Push(e)) return true;
-  *why = "the input queue is full: the program took no input for " + std::to_string(idle_timeout_ms) + " ms";
-  return false;
-}
-
-bool Play(const std::vector<Step>& steps, int idle_timeout_ms, std::string* error) {
+bool Play(const Script& steps, std::string* error, int idle_timeout_ms) {
   if (!clock::IsVirtual()) clock::UseVirtualTime(clock::NowUs());
   int64_t now = clock::NowUs();
   hostinput::MoveHorizon(now);
@@ -232,13 +232,7 @@ bool Play(const std::vector<Step>& steps, int idle_timeout_ms, std::string* erro
         hostinput::MoveHorizon(now);
         break;
       case StepKind::kScreenshot:
-        // With no program attached nothing changes the screen: take it at once.
-        if (hostinput::ProgramAttached() && !hostinput::WaitUntilIdle(idle_timeout_ms)) {
-          why = "the program did not become idle within " + std::to_string(idle_timeout_ms) + " ms";
-          ok = false;
-        } else {
-          ok = Screenshot(step.path, &why);
-        }
+        ok = AwaitIdle(idle_timeout_ms, &why) && Screenshot(step.path, &why);
         break;
     }
     if (!ok) {
@@ -246,10 +240,13 @@ bool Play(const std::vector<Step>& steps, int idle_timeout_ms, std::string* erro
       return false;
     }
   }
-  return true;
+  // The run ends once machine time reached the script's clock and what the last events started
+  // has settled, so that a script needs no final screenshot for its last keys to count.
+  std::string why;
+  if (AwaitIdle(idle_timeout_ms, &why)) return true;
+  *error = "at the end: " + why;
+  return false;
 }
-
-}  // namespace
 
 bool Screenshot(const std::string& path, std::string* error) {
   std::vector<display::Pixel> screen(display::kScreenWidth * display::kScreenHeight);
@@ -258,11 +255,11 @@ bool Screenshot(const std::string& path, std::string* error) {
 }
 
 bool RunScript(std::string_view script, std::string* error, int idle_timeout_ms) {
-  std::vector<Step> steps;
-  return Parse(script, &steps, error) && Play(steps, idle_timeout_ms, error);
+  Script steps;
+  return ParseScript(script, &steps, error) && Play(steps, error, idle_timeout_ms);
 }
 
-bool RunScriptFile(const std::string& path, std::string* error) {
+bool ReadScript(const std::string& path, Script* steps, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     *error = path + ": cannot read the script: " + std::strerror(errno);
@@ -272,13 +269,13 @@ bool RunScriptFile(const std::string& path, std::string* error) {
   char buffer[4096];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) script.append(buffer, n);
-  const bool failed = std::ferror(f);
+  const int failed = std::ferror(f) ? errno : 0;
   std::fclose(f);
   if (failed) {
-    *error = path + ": cannot read the script";
+    *error = path + ": cannot read the script: " + std::strerror(failed);
     return false;
   }
-  if (RunScript(script, error)) return true;
+  if (ParseScript(script, steps, error)) return true;
   *error = path + ": " + *error;
   return false;
 }

@@ -4,15 +4,21 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/compose.h"
 #include "platform/frontend/keymap.h"
+#include "platform/frontend/png.h"
 #include "platform/host_text.h"
 #include "platform/host_input.h"
 #include "platform/machine.h"
@@ -20,7 +26,10 @@
 namespace sdlwindow {
 namespace {
 
-constexpr SDL_Scancode kReleaseKey = SDL_SCANCODE_F12;
+// The host key: alone it releases the pointer, with Ctrl it is the reset button, with
+// Shift it takes a screenshot. It is no PC-98 key.
+constexpr SDL_Scancode kHostKey = SDL_SCANCODE_F12;
+constexpr char kCapturedHint[] = " - F12 releases the pointer";
 
 // Sleeps until the screen changed, posts one notice to the main thread, and waits until the
 // main thread has shown a frame before it watches again, so that a busy program never floods
@@ -54,7 +63,8 @@ void Push(uint8_t kind, uint8_t code, int x = 0, int y = 0) {
 
 // Host input as the machine sees it.
 struct Input {
-  int scale = 1;
+  SDL_Window* window = nullptr;
+  const Options* options = nullptr;
   bool captured = false;
   std::array<uint8_t, 128> held{};  // host keys held per PC-98 key (two SHIFTs share one)
   std::array<bool, 2> buttons{};
@@ -79,6 +89,22 @@ void Capture(Input& in, bool on) {
   FlushMotion(in);
   in.captured = on;
   SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowTitle(in.window, (in.options->title + (on ? kCapturedHint : "")).c_str());
+}
+
+// The screen as a PNG file in the screenshot directory, named by the host's date and time.
+void TakeScreenshot(const Options& o, std::vector<display::Pixel>& pixels) {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "screenshot-%Y%m%d-%H%M%S", &local);
+  std::string path = o.screenshot_dir + "/" + stamp + ".png";
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(path, ec); ++n) path = o.screenshot_dir + "/" + stamp + "-" + std::to_string(n) + ".png";
+  display::ComposeScreen(machine::Get(), pixels.data());
+  std::string error;
+  if (o.say) o.say(png::Write(path, pixels.data(), &error) ? "screenshot " + path : error);
 }
 
 // Lets go of every key and button the machine sees held, as when the window loses focus.
@@ -98,11 +124,18 @@ void ReleaseAll(Input& in) {
   if (in.captured) Capture(in, false);
 }
 
-void OnKey(Input& in, const SDL_KeyboardEvent& k) {
+void OnKey(Input& in, const SDL_KeyboardEvent& k, std::vector<display::Pixel>& pixels) {
   if (k.repeat) return;  // the keyboard BIOS repeats on its own
   const bool down = k.type == SDL_KEYDOWN;
-  if (k.keysym.scancode == kReleaseKey) {
-    if (down && in.captured) Capture(in, false);
+  if (k.keysym.scancode == kHostKey) {
+    if (!down) return;
+    if (k.keysym.mod & KMOD_CTRL) {
+      if (in.options->reset) in.options->reset();
+    } else if (k.keysym.mod & KMOD_SHIFT) {
+      TakeScreenshot(*in.options, pixels);
+    } else if (in.captured) {
+      Capture(in, false);
+    }
     return;
   }
   const int code = keymap::FromSdl(k.keysym.scancode);
@@ -164,35 +197,38 @@ void OnMotion(Input& in, const SDL_MouseMotionEvent& m) {
     in.dx += m.xrel;
     in.dy += m.yrel;
   } else {
-    in.x = std::clamp(m.x / in.scale, 0, display::kScreenWidth - 1);
-    in.y = std::clamp(m.y / in.scale, 0, display::kScreenHeight - 1);
+    in.x = std::clamp(m.x / in.options->scale, 0, display::kScreenWidth - 1);
+    in.y = std::clamp(m.y / in.options->scale, 0, display::kScreenHeight - 1);
   }
 }
 
 struct Window {
+  Options options;
+  bool sdl = false;  // SDL's video is started
+  Uint32 changed_event = 0;  // the watcher's notice that the screen changed
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   std::vector<display::Pixel> pixels = std::vector<display::Pixel>(display::kScreenWidth * display::kScreenHeight);
 };
 
-bool Open(Window& w, const Options& o, std::string* error) {
-  w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              display::kScreenWidth * o.scale, display::kScreenHeight * o.scale, SDL_WINDOW_SHOWN);
-  if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (w.window && !w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (w.renderer)
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB444, SDL_TEXTUREACCESS_STREAMING,
-                                  display::kScreenWidth, display::kScreenHeight);
-  if (w.texture) return true;
-  *error = std::string("cannot open the window: ") + SDL_GetError();
-  return false;
-}
+// One window per process, as SDL's video is one per process.
+Window* g_window = nullptr;
 
-void Close(Window& w) {
-  if (w.texture) SDL_DestroyTexture(w.texture);
-  if (w.renderer) SDL_DestroyRenderer(w.renderer);
-  if (w.window) SDL_DestroyWindow(w.window);
+constexpr char kNoDisplay[] = "cannot open a window (no display); use --headless SCRIPT";
+
+// The display and audio libraries under SDL report on standard error each one they fail to
+// find; a notice of our own says it instead.
+template <typename F>
+bool Quietly(F f) {
+  fflush(stderr);
+  const int saved = dup(2), null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, 2);
+  const bool ok = f();
+  if (saved >= 0 && null >= 0) dup2(saved, 2);
+  if (null >= 0) ::close(null);
+  if (saved >= 0) ::close(saved);
+  return ok;
 }
 
 // The shortest time between two frames: one refresh of the window's display.
@@ -216,7 +252,7 @@ void Present(Window& w, Watcher& watcher) {
 }
 
 // Handles one host event; false when the window was closed.
-bool Handle(const SDL_Event& ev, Input& in, bool* dirty, Uint32 changed_event) {
+bool Handle(const SDL_Event& ev, Input& in, bool* dirty, Uint32 changed_event, std::vector<display::Pixel>& pixels) {
   if (ev.type == changed_event) {
     *dirty = true;
     return true;
@@ -230,7 +266,7 @@ bool Handle(const SDL_Event& ev, Input& in, bool* dirty, Uint32 changed_event) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      OnKey(in, ev.key);
+      OnKey(in, ev.key, pixels);
       break;
     case SDL_TEXTINPUT:
       OnText(in, ev.text.text);
@@ -250,29 +286,73 @@ bool Handle(const SDL_Event& ev, Input& in, bool* dirty, Uint32 changed_event) {
 
 }  // namespace
 
-bool Run(const Options& options, std::string* error) {
+bool Open(const Options& options, std::string* error) {
   if (options.scale < 1) {
     *error = "the scale must be 1 or more";
     return false;
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    *error = std::string("cannot start SDL: ") + SDL_GetError();
+  Close();
+  g_window = new Window;
+  Window& w = *g_window;
+  w.options = options;
+  if (!Quietly([] { return SDL_Init(SDL_INIT_VIDEO) == 0; })) {
+    *error = kNoDisplay;
+    Close();
     return false;
   }
-  Window w;
+  w.sdl = true;
+  // These drivers run without showing anything.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "dummy" || driver == "offscreen" || driver == "evdev") {
+    *error = kNoDisplay;
+    Close();
+    return false;
+  }
+  w.changed_event = SDL_RegisterEvents(1);
+  if (w.changed_event == static_cast<Uint32>(-1)) {
+    *error = "cannot open a window: SDL has no user events left";
+    Close();
+    return false;
+  }
+  w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              display::kScreenWidth * options.scale, display::kScreenHeight * options.scale,
+                              SDL_WINDOW_SHOWN);
+  if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (w.window && !w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  if (w.renderer)
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB444, SDL_TEXTUREACCESS_STREAMING,
+                                  display::kScreenWidth, display::kScreenHeight);
+  if (!w.texture) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  if (!Quietly(frontend::StartBeeperAudio) && options.say) options.say("no sound device; the beeper is silent");
+  return true;
+}
+
+void Close() {
+  if (!g_window) return;
+  Window& w = *g_window;
+  frontend::StopBeeperAudio();
+  if (w.texture) SDL_DestroyTexture(w.texture);
+  if (w.renderer) SDL_DestroyRenderer(w.renderer);
+  if (w.window) SDL_DestroyWindow(w.window);
+  if (w.sdl) SDL_Quit();
+  delete g_window;
+  g_window = nullptr;
+}
+
+void Run() {
+  if (!g_window) return;
+  Window& w = *g_window;
   Watcher watcher;
-  watcher.event_type = SDL_RegisterEvents(1);
-  if (watcher.event_type == static_cast<Uint32>(-1) || !Open(w, options, error)) {
-    if (watcher.event_type == static_cast<Uint32>(-1)) *error = "SDL has no user events left";
-    Close(w);
-    SDL_Quit();
-    return false;
-  }
+  watcher.event_type = w.changed_event;
   clock::UseRealTime();
-  frontend::StartBeeperAudio();  // no audio device: the machine runs silent
   SDL_StartTextInput();
   Input in;
-  in.scale = options.scale;
+  in.window = w.window;
+  in.options = &w.options;
   const Uint64 frame_ms = FrameMs(w.window);
   watcher.presented = machine::Get().generation.load();
   std::thread watch(Watch, &watcher);
@@ -285,7 +365,7 @@ bool Run(const Options& options, std::string* error) {
     const int wait = !dirty ? -1 : next_frame > now ? static_cast<int>(next_frame - now) : 0;
     bool got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
     while (got && open) {
-      open = Handle(ev, in, &dirty, watcher.event_type);
+      open = Handle(ev, in, &dirty, watcher.event_type, w.pixels);
       got = SDL_PollEvent(&ev);
     }
     FlushMotion(in);
@@ -303,10 +383,6 @@ bool Run(const Options& options, std::string* error) {
   machine::BumpGeneration();
   machine::WakeFrontEnd();
   watch.join();
-  frontend::StopBeeperAudio();
-  Close(w);
-  SDL_Quit();
-  return true;
 }
 
 }  // namespace sdlwindow

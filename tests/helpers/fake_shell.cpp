@@ -8,6 +8,7 @@
 //   signal       leaves the machine in disorder (keyboard line masked, graphic charger on,
 //                kanji generator in dot mode, a procedure in vector 60h) and dies by SIGKILL
 //   reset        resets the machine through port F0h
+//   button       presses the front end's reset button and reaches a safe point
 //   exec PATH    runs PATH through EXEC and ends with its return code
 //   system LINE  runs LINE through the interpreter and ends with its exit code
 #include <csignal>
@@ -20,6 +21,7 @@
 #include "platform/ivt.h"
 #include "platform/machine_dir.h"
 #include "platform/memory_switch.h"
+#include "platform/reset.h"
 
 namespace {
 
@@ -83,6 +85,11 @@ int main(int argc, char** argv) {
     std::raise(SIGKILL);
   }
   if (step == "reset") io::Out(0xF0, 0);
+  if (step == "button") {
+    machine::PressResetButton();
+    cpu::SafePoint();
+    dos::Exit(97);
+  }
   if (step.rfind("exec", 0) == 0) {
     if (dos::Exec(rest, "") != dos::kOk) dos::Exit(99);
     dos::Exit(static_cast<uint8_t>(dos::ReturnCode() & 0xFF));

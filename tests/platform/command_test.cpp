@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -177,34 +179,56 @@ TEST_F(Batch, ComspecNamesTheInterpreter) {
   EXPECT_EQ(Printed(), (Rows{"via comspec", "by name"}));
 }
 
+enum class Medium { kNone, kSystem, kData };
+
 struct BootCase {
   const char* name;
   uint8_t switch5;
-  bool floppy_medium;
+  Medium floppy;
+  bool a_system;  // A: holds \AUTOEXEC.BAT
   int drive;
 };
 
 class Boot : public CommandTest {};
 
-TEST_F(Boot, DriveChosenByMemorySwitch5) {
-  const std::string medium = dir_ + "/floppy";
-  std::filesystem::create_directories(medium);
+TEST_F(Boot, DriveChosenByMemorySwitch5AmongSystemDisks) {
+  const std::string system = dir_ + "/system", data = dir_ + "/data";
+  std::filesystem::create_directories(system);
+  std::filesystem::create_directories(data);
+  std::ofstream(system + "/autoexec.bat") << "@echo off\r\n";
+  std::ofstream(data + "/README.TXT") << "data\r\n";
   const BootCase cases[] = {
-      {"standard boots a floppy with a medium", 0x00, true, 1},
-      {"standard without a medium boots the hard disk", 0x00, false, 0},
-      {"1 MB floppy", 0x40, true, 1},
-      {"640 KB floppy without a medium falls back to standard", 0x20, false, 0},
-      {"first SASI disk over a floppy", 0xA0, true, 0},
-      {"second SASI disk missing falls back to standard", 0xB0, true, 1},
-      {"low bits do not matter", 0x4F, true, 1},
+      {"standard boots a system floppy", 0x00, Medium::kSystem, true, 1},
+      {"standard without a medium boots the hard disk", 0x00, Medium::kNone, true, 0},
+      {"standard passes a data floppy over", 0x00, Medium::kData, true, 0},
+      {"1 MB floppy", 0x40, Medium::kSystem, true, 1},
+      {"1 MB floppy holding data falls back to the hard disk", 0x40, Medium::kData, true, 0},
+      {"640 KB floppy without a medium falls back to standard", 0x20, Medium::kNone, true, 0},
+      {"first SASI disk over a floppy", 0xA0, Medium::kSystem, true, 0},
+      {"first SASI disk without a system goes on to the floppy", 0xA0, Medium::kSystem, false, 1},
+      {"second SASI disk missing falls back to standard", 0xB0, Medium::kSystem, true, 1},
+      {"low bits do not matter", 0x4F, Medium::kSystem, true, 1},
+      {"no system disk anywhere", 0x00, Medium::kData, false, -1},
   };
   for (const BootCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    ASSERT_TRUE(machine_dir::InsertMedium('B', c.floppy_medium ? medium : "", &error)) << error;
+    ASSERT_TRUE(machine_dir::InsertMedium('B', c.floppy == Medium::kNone ? "" : c.floppy == Medium::kSystem ? system : data,
+                                          &error)) << error;
+    if (c.a_system)
+      ASSERT_EQ(DosWriteFile("A:\\AUTOEXEC.BAT", "@echo off\r\n"), dos::kOk);
+    else
+      dos::Delete("A:\\AUTOEXEC.BAT");
     bios::WriteMemorySwitch(5, c.switch5);
     EXPECT_EQ(command::BootDrive(), c.drive);
   }
+}
+
+TEST_F(Boot, WithoutASystemDiskTheScreenSaysSo) {
+  bios::WriteMemorySwitch(5, 0x00);
+  ClearScreen();
+  command::Boot();
+  EXPECT_EQ(Printed(), (Rows{"No system disk"}));
 }
 
 TEST_F(Boot, RunsAutoexecOfTheBootDrive) {

@@ -106,6 +106,37 @@ TEST_F(DosFind, ManyOpenSearchesGiveUpTheOldest) {
   EXPECT_STREQ(reinterpret_cast<char*>(areas[1].data() + dos::kFindName), "F2");
 }
 
+// Searches that ran to their end free their slots, so a walk keeps its place however many
+// searches begin and end inside it; among live ones the least recently used gives way.
+TEST_F(DosFind, EndedSearchesGiveWayBeforeLiveOnes) {
+  for (const char* n : {"F1", "F2", "F3"}) HostWrite(A(n), "");
+  uint8_t walk[dos::kFindDataSize];
+  dos::SetDta(walk, sizeof walk);
+  ASSERT_EQ(dos::FindFirst("A:\\F*", 0), dos::kOk);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(FindAll("A:\\F*", 0).size(), 3u);
+  dos::SetDta(walk, sizeof walk);
+  ASSERT_EQ(dos::FindNext(), dos::kOk);
+  EXPECT_STREQ(reinterpret_cast<char*>(walk + dos::kFindName), "F2");
+
+  std::vector<std::array<uint8_t, dos::kFindDataSize>> areas(64);
+  for (auto& a : areas) {
+    dos::SetDta(a.data(), a.size());
+    ASSERT_EQ(dos::FindFirst("A:\\F*", 0), dos::kOk);
+  }
+  // All 64 slots are live (walk's was taken over by the oldest of them); area 0 is used again,
+  // so a new search replaces area 1's.
+  dos::SetDta(areas[0].data(), areas[0].size());
+  ASSERT_EQ(dos::FindNext(), dos::kOk);
+  uint8_t newest[dos::kFindDataSize];
+  dos::SetDta(newest, sizeof newest);
+  ASSERT_EQ(dos::FindFirst("A:\\F*", 0), dos::kOk);
+  dos::SetDta(areas[1].data(), areas[1].size());
+  EXPECT_EQ(dos::FindNext(), dos::kNoMoreFiles);
+  dos::SetDta(areas[0].data(), areas[0].size());
+  EXPECT_EQ(dos::FindNext(), dos::kOk);
+  EXPECT_STREQ(reinterpret_cast<char*>(areas[0].data() + dos::kFindName), "F3");
+}
+
 TEST_F(DosFind, FindErrors) {
   uint8_t dta[dos::kFindDataSize];
   dos::SetDta(dta, sizeof dta);

@@ -223,11 +223,19 @@ TEST_F(ProgramRun, SignalIsReportedAndTheMachinePutBackInOrder) {
 TEST_F(ProgramRun, ResetBootsAutoexecAgain) {
   ASSERT_EQ(DosWriteFile("A:\\AUTOEXEC.BAT", "@echo off\r\necho boot\r\nA:\\NAVORA\\NAVORA.EXE\r\necho after\r\n"), dos::kOk);
   bios::WriteMemorySwitch(5, 0x00);
-  Plan("reset\r\nexit 0\r\n");
-  command::Boot();
-  EXPECT_EQ(Printed(), (Rows{"Machine reset", "boot", "after"}));
-  EXPECT_EQ(Runs(), "args= sw8=0 starts=1\r\nargs= sw8=1 starts=1\r\n");
-  EXPECT_FALSE(machine::TakeResetRequest());
+  // The program's own reset, and the front end's reset button taken at the program's safe point.
+  for (const char* step : {"reset", "button"}) {
+    SCOPED_TRACE(step);
+    dos::Delete("A:\\RUNS.TXT");
+    bios::WriteMemorySwitch(8, 0);
+    Plan(std::string(step) + "\r\nexit 0\r\n");
+    ClearScreen();
+    command::Boot();
+    EXPECT_EQ(Printed(), (Rows{"Machine reset", "boot", "after"}));
+    EXPECT_EQ(Runs(), "args= sw8=0 starts=1\r\nargs= sw8=1 starts=1\r\n");
+    EXPECT_FALSE(machine::TakeResetRequest());
+    EXPECT_FALSE(machine::TakeResetButton());
+  }
 }
 
 TEST_F(ProgramRun, ResetInsideANestedRunReachesTheTop) {

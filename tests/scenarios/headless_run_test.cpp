@@ -1,9 +1,6 @@
 // The host entry end to end: pc98 sets a new machine up, runs the interpreter as its own
 // process and plays a headless script against it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/mem.h"
-
-extern char** environ;
+#include "tests/scenarios/pc98_process.h"
 
 namespace {
 
@@ -42,24 +39,6 @@ void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs pc98 with args (its standard error into errors, when given); answers its exit status.
-int Pc98(std::vector<std::string> args, const std::string& errors = "") {
-  args.insert(args.begin(), std::string(NAVORA_PROGRAMS_DIR) + "/pc98");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!errors.empty()) posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The rows of the text screen kept in a machine directory, without trailing blanks.
 std::vector<std::string> ScreenRows(const std::string& machine_dir, int rows) {
   std::string error;
@@ -83,7 +62,7 @@ TEST(HeadlessRun, PauseTakesTheScriptsKeyAndTwoRunsWithAProgramRunGiveTheSameScr
     const std::string machine = dir + "/m" + std::to_string(run);
     Put(machine + "/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\n");
     fs::remove(dir + "/b/NOTE.TXT");
-    ASSERT_EQ(Pc98({"--machine", machine, "--drive", "B:=" + dir + "/b", "--headless", dir + "/script", "--", "B:\\T.BAT"}), 0);
+    ASSERT_EQ(RunPc98({"--machine", machine, "--drive", "B:=" + dir + "/b", "--headless", dir + "/script", "--", "B:\\T.BAT"}), 0);
     shots[run][0] = Slurp(dir + "/SHOT1.png");
     shots[run][1] = Slurp(dir + "/SHOT2.png");
     EXPECT_EQ(ScreenRows(machine, 5),
@@ -101,7 +80,7 @@ TEST(HeadlessRun, FirstUseSetsTheMachineUpThroughTheInstallerAndBootsAsACopiedMa
   const std::string dir = TempDir();
   const std::string programs = NAVORA_PROGRAMS_DIR;
   Put(dir + "/script", "wait 50\nscreenshot " + dir + "/SHOT.png\n");
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
   const std::string installed = Slurp(dir + "/SHOT.png");
   const fs::path a = dir + "/m/drive-a";
   EXPECT_EQ(Slurp(a / "AUTOEXEC.BAT"), Slurp(programs + "/dist/AUTOEXEC.BAT"));
@@ -123,13 +102,13 @@ TEST(HeadlessRun, FirstUseSetsTheMachineUpThroughTheInstallerAndBootsAsACopiedMa
   fs::copy(programs + "/install/README.TXT", b / "NAVORA/README.TXT");
   for (const auto& e : fs::recursive_directory_iterator(programs + "/dist/NAVORA"))
     fs::last_write_time(b / "NAVORA" / fs::relative(e.path(), programs + "/dist/NAVORA"), fs::last_write_time(e.path()));
-  ASSERT_EQ(Pc98({"--machine", dir + "/copied", "--headless", dir + "/script"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/copied", "--headless", dir + "/script"}), 0);
   ASSERT_FALSE(installed.empty());
   EXPECT_EQ(Slurp(dir + "/SHOT.png"), installed);
 
   // A machine already set up is left as it is.
   Put(dir + "/m/drive-a/AUTOEXEC.BAT", "@echo mine\r\n");
-  ASSERT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
   EXPECT_EQ(Slurp(dir + "/m/drive-a/AUTOEXEC.BAT"), "@echo mine\r\n");
   EXPECT_EQ(ScreenRows(dir + "/m", 1)[0], "mine");
   fs::remove_all(dir);
@@ -139,11 +118,116 @@ TEST(HeadlessRun, AFailedInstallerStopsPc98WithItsOutputAndCodeAndLeavesDriveAEm
   const std::string dir = TempDir();
   Put(dir + "/script", "wait 50\n");
   Put(dir + "/m/machine.cfg", "drive A: drive-a\nprogram LHA /bin/false\n");
-  EXPECT_EQ(Pc98({"--machine", dir + "/m", "--headless", dir + "/script"}, dir + "/errors"), 1);
-  const std::string errors = Slurp(dir + "/errors");
+  std::string errors;
+  EXPECT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}, &errors), 1);
   EXPECT_NE(errors.find("＜Readmeファイルをコピーします。＞\n"), std::string::npos) << errors;
   EXPECT_NE(errors.find("アーカイブを展開できません: A:\\NAVORA\\NAVORA.LZH\n"), std::string::npos) << errors;
   EXPECT_TRUE(fs::is_empty(dir + "/m/drive-a"));
+  fs::remove_all(dir);
+}
+
+struct RefusalCase {
+  std::vector<std::string> args;
+  std::string message;  // the first line on standard error
+  int status;
+};
+
+TEST(HeadlessRun, RefusalsNameWhatIsWrongInOneLineAndCreateNothing) {
+  const std::string dir = TempDir();
+  const std::string m = dir + "/m";
+  Put(dir + "/script", "wait 10\n");
+  const RefusalCase cases[] = {
+      {{"--scale", "9"}, "pc98: --scale: a whole number from 1 to 8", 2},
+      {{"--scale", "2x"}, "pc98: --scale: a whole number from 1 to 8", 2},
+      {{"--scale"}, "pc98: --scale: a whole number from 1 to 8", 2},
+      {{"--drive", "D"}, "pc98: --drive D: expects X:=DIR", 2},
+      {{"--drive", "D:="}, "pc98: --drive D:=: expects X:=DIR", 2},
+      {{"--floppy", "1:=x"}, "pc98: --floppy 1:=x: expects X:=DIR or X:=", 2},
+      {{"--machine"}, "pc98: --machine: expects DIR", 2},
+      {{"--headless"}, "pc98: --headless: expects SCRIPT", 2},
+      {{"--frobnicate"}, "pc98: --frobnicate: unknown option", 2},
+      {{"--headless", dir + "/script", "--clock", "1995-02-29T00:00"},
+       "pc98: --clock: a date and time YYYY-MM-DDTHH:MM[:SS] from 1980 to 2099", 2},
+      {{"--headless", dir + "/script", "--clock", "1979-12-31T23:59"},
+       "pc98: --clock: a date and time YYYY-MM-DDTHH:MM[:SS] from 1980 to 2099", 2},
+      {{"--headless", dir + "/script", "--clock", "2001-01-01T24:00"},
+       "pc98: --clock: a date and time YYYY-MM-DDTHH:MM[:SS] from 1980 to 2099", 2},
+      {{"--headless", dir + "/script", "--clock", "2001-01-01T10:00:5"},
+       "pc98: --clock: a date and time YYYY-MM-DDTHH:MM[:SS] from 1980 to 2099", 2},
+      {{"--headless", dir + "/script", "--clock", "2001-01-01T10:00:+5"},
+       "pc98: --clock: a date and time YYYY-MM-DDTHH:MM[:SS] from 1980 to 2099", 2},
+      {{"--clock", "2001-01-01T10:00"}, "pc98: --clock: only a headless run has a clock of its own", 2},
+      {{"--headless", dir + "/nosuch"}, "pc98: " + dir + "/nosuch: cannot read the script: No such file or directory", 1},
+      {{"--headless", dir}, "pc98: " + dir + ": cannot read the script: Is a directory", 1},
+      {{"--headless", dir + "/script", "--drive", "B:=" + dir + "/no/b"},
+       "pc98: --drive B:=" + dir + "/no/b: " + dir + "/no does not exist (only the last directory is created)", 1},
+      {{"--headless", dir + "/script", "--drive", "B:=" + dir + "/script"},
+       "pc98: --drive B:=" + dir + "/script: " + dir + "/script is not a directory", 1},
+      {{"--headless", dir + "/script", "--floppy", "A:=" + dir}, "pc98: --floppy A:=" + dir + ": A: is not a floppy drive", 1},
+      {{"--headless", dir + "/script", "--floppy", "B:=" + dir + "/none"},
+       "pc98: --floppy B:=" + dir + "/none: " + dir + "/none is not a directory", 1},
+  };
+  for (const RefusalCase& c : cases) {
+    std::vector<std::string> args{"--machine", m};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
+    std::string err;
+    EXPECT_EQ(RunPc98(args, &err), c.status);
+    EXPECT_EQ(err.substr(0, err.find('\n')), c.message);
+    const std::string rest = err.substr(err.find('\n') + 1);
+    EXPECT_EQ(rest, c.status == 2 ? "see pc98 --help\n" : "");
+    EXPECT_FALSE(fs::exists(m));
+    EXPECT_FALSE(fs::exists(dir + "/no"));
+  }
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, TheWindowRefusesToRunWithoutADisplay) {
+  const std::string dir = TempDir();
+  std::string err;
+  EXPECT_EQ(RunPc98({"--machine", dir + "/m"}, &err, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"}), 1);
+  EXPECT_EQ(err, "pc98: cannot open a window (no display); use --headless SCRIPT\n");
+  EXPECT_FALSE(fs::exists(dir + "/m"));
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, TheScriptsLastKeysCountWithoutAFinalScreenshot) {
+  const std::string dir = TempDir();
+  Put(dir + "/b/T.BAT", "@echo off\r\npause\r\nNOTE B:\\NOTE.TXT after the key\r\n");
+  Put(dir + "/m/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\n");
+  Put(dir + "/script", "wait 50\nkey RETURN\nwait 50\n");
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--drive", "B:=" + dir + "/b", "--headless", dir + "/script", "--", "B:\\T.BAT"}), 0);
+  EXPECT_EQ(Slurp(dir + "/b/NOTE.TXT"), "note after the key in drive-a\n");
+  // A script of one wait lets the boot run to its end.
+  Put(dir + "/m/drive-a/AUTOEXEC.BAT", "@echo off\r\necho booted\r\n");
+  Put(dir + "/script", "wait 1000\n");
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  EXPECT_EQ(ScreenRows(dir + "/m", 1)[0], "booted");
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, EveryRunStartsOnTheBootDrivesRoot) {
+  const std::string dir = TempDir();
+  fs::create_directories(dir + "/c/SUB");
+  Put(dir + "/script", "wait 50\n");
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "cd", "C:\\SUB"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "C:"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script", "--", "cd"}), 0);
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "cd", "C:"}), 0);
+  EXPECT_EQ(ScreenRows(dir + "/m", 2), (std::vector<std::string>{"A:\\", "C:\\"}));
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, TheClockStartsWhereTheOptionSays) {
+  const std::string dir = TempDir();
+  Put(dir + "/script", "wait 2000\n");
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--clock", "2001-02-03T04:05:06", "--headless", dir + "/script", "--", "rem"}), 0);
+  std::string error;
+  ASSERT_NE(machine::Open(dir + "/m/machine.state", machine::DefaultProfile(), &error), machine::OpenStatus::kFailed);
+  const int64_t start = 981173106LL * 1000000;  // 2001-02-03 04:05:06
+  EXPECT_GE(clock::NowUs(), start);
+  EXPECT_LE(clock::NowUs(), start + 2000000);
+  machine::Close();
   fs::remove_all(dir);
 }
 

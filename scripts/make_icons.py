@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Draws the icons of the distribution (dist/NAVORA/ICONS/*.ICO, in ICONPATH).
+
+An icon file holds one 32x32 picture in 16 colours: a 6-byte directory header, one 16-byte
+entry, a 40-byte bitmap header (height 64: the pixels and the mask), a 16-colour palette,
+the pixels at 4 bits each (left pixel in the high nibble) and a 1-bit mask (1 = transparent),
+both stored bottom row first. The shell reads only the pixels and the mask.
+
+Each picture is drawn below as rows of characters, top row first; rows and columns that are
+not drawn are transparent. A mouse cursor shows only the top-left 16x16 pixels.
+"""
+import pathlib
+import struct
+
+SIZE = 32
+
+# Colour indices: bit 0 red, bit 1 green, bit 2 blue, bit 3 intensity.
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+
+# What a character of a drawing paints; "." is transparent.
+INK = {"#": 0, "o": 15, "s": 11}
+
+# The wait cursor's two turns: an hourglass with its sand above, then run through.
+WAIT01 = [
+    ".##############.",
+    ".#oooooooooooo#.",
+    "..#ssssssssss#..",
+    "..#ssssssssss#..",
+    "...#ssssssss#...",
+    "....#ssssss#....",
+    ".....#ssss#.....",
+    "......#ss#......",
+    "......#oo#......",
+    ".....#oooo#.....",
+    "....#oooooo#....",
+    "...#oooooooo#...",
+    "..#oooooooooo#..",
+    "..#oooooooooo#..",
+    ".#oooooooooooo#.",
+    ".##############.",
+]
+WAIT02 = [
+    ".##############.",
+    ".#oooooooooooo#.",
+    "..#oooooooooo#..",
+    "..#oooooooooo#..",
+    "...#oooooooo#...",
+    "....#oooooo#....",
+    ".....#oooo#.....",
+    "......#ss#......",
+    "......#ss#......",
+    ".....#osso#.....",
+    "....#oossoo#....",
+    "...#ssssssss#...",
+    "..#ssssssssss#..",
+    "..#ssssssssss#..",
+    ".#oooooooooooo#.",
+    ".##############.",
+]
+
+ICONS = {
+    "WAIT01.ICO": WAIT01,
+    "WAIT02.ICO": WAIT02,
+}
+
+
+def icon_file(drawing):
+    pixels = [[0] * SIZE for _ in range(SIZE)]
+    clear = [[True] * SIZE for _ in range(SIZE)]
+    for y, row in enumerate(drawing):
+        for x, ch in enumerate(row):
+            if ch != ".":
+                pixels[y][x] = INK[ch]
+                clear[y][x] = False
+    pixel_bytes = b""
+    mask_bytes = b""
+    for y in reversed(range(SIZE)):
+        pixel_bytes += bytes(pixels[y][x] << 4 | pixels[y][x + 1] for x in range(0, SIZE, 2))
+        bits = 0
+        for x in range(SIZE):
+            bits = bits << 1 | clear[y][x]
+        mask_bytes += bits.to_bytes(4, "big")
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
+    image = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 4, 0, len(pixel_bytes) + len(mask_bytes), 0, 0, 0, 0)
+    image += palette + pixel_bytes + mask_bytes
+    header = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
+    return header + entry + image
+
+
+def main():
+    icons = pathlib.Path(__file__).resolve().parent.parent / "dist" / "NAVORA" / "ICONS"
+    icons.mkdir(parents=True, exist_ok=True)
+    for name, drawing in ICONS.items():
+        (icons / name).write_bytes(icon_file(drawing))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,144 @@
+// The window system's fixture program, a host program that a scenario names in machine.cfg:
+// it starts like the shell, paints the scene of window_fixture.h through the tile painters
+// in place of the desktop, and runs the main loop until a key ends it (exit code 1, so the
+// screen stays for the scenario to read). Until the window manager stands, a small procedure
+// on SVC_WINDOW answers for it: every window's style is visible, and a key ends the loop.
+#include "tests/helpers/window_fixture.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/graphics.h"
+#include "core/main_loop.h"
+#include "platform/dos.h"
+#include "platform/machine_dir.h"
+#include "shell/startup.h"
+#include "window/client_calls.h"
+#include "window/tile_painters.h"
+#include "window/window_ids.h"
+#include "window/window_records.h"
+
+namespace {
+
+using namespace fixture;
+
+constexpr WindowHandle Handle(uint16_t owner) { return static_cast<WindowHandle>(uint32_t{owner} << 16 | 0x0400); }
+constexpr uint16_t Control(int number) { return static_cast<uint16_t>(kWindowOwner + number); }
+
+int32_t StandInWindowProc(MessageFrame f) {
+  switch (f.message) {
+    case WND_GET_STYLE: {
+      auto* r = LParamToPtr<ValueRequest>(f.lparam);
+      if (!r) return 1;
+      r->value = static_cast<int32_t>(WS_VISIBLE);
+      r->result = 0;
+      return 0;
+    }
+    case MSG_KEY:
+      return SendToClass(SVC_MAIN_LOOP, 0, MSG_DESTROY, 0, 0, 0, 0, 0, 1, 0);
+    default:
+      return 1;
+  }
+}
+
+PixelRect Rect(int x, int y, int w, int h) {
+  return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w - 1),
+          static_cast<int16_t>(y + h - 1)};
+}
+
+// Gives the cells of (x, y, w, h) to owner and answers them as a one-rectangle list.
+PixelRect Take(uint16_t owner, int x, int y, int w, int h) {
+  const PixelRect r = Rect(x, y, w, h);
+  GfxSetOwner(Handle(owner), r.x1, r.y1, r.x2, r.y2);
+  return r;
+}
+
+// The caption as the repaint makes it: the title centred in w / 8 blanks.
+std::string CaptionBuffer(const char* title, int w) {
+  const size_t n = static_cast<size_t>(w / 8), len = std::strlen(title);
+  std::string buffer(n, ' ');
+  if (len + 2 > n)
+    buffer = std::string(title, n);
+  else
+    buffer.replace((n - len) / 2 - 1, len, title);
+  return buffer;
+}
+
+void PaintMenuBar() {
+  const WindowHandle bar = Handle(kMenuBarOwner);
+  const PixelRect strip = Take(kMenuBarOwner, 0, 0, 640, kMenuBarH);
+  PaintBar(bar, 0, 0, 640, kMenuBarH, kFaceColour, 1, &strip);
+  const int title_w = 8 * (static_cast<int>(std::strlen(kTitle)) + 2);
+  const PixelRect title = Rect(kTitleX, 0, title_w, kMenuBarH);
+  PaintTextBar(bar, kTitleX, 0, static_cast<int16_t>(title_w), kMenuBarH, 0x00, kFaceColour, kTitle, 1, &title);
+  const int pressed_w = 8 * (static_cast<int>(std::strlen(kPressedTitle)) + 2);
+  const PixelRect pressed = Rect(kPressedTitleX, 0, pressed_w, kMenuBarH);
+  PaintTextBarPressed(bar, kPressedTitleX, 0, static_cast<int16_t>(pressed_w), kMenuBarH, 0x00, kFaceColour,
+                      kPressedTitle, 1, &pressed);
+}
+
+void PaintWindow() {
+  const PixelRect all = Rect(kWindowX, kWindowY, kWindowW, kWindowH);
+  GfxSetOwner(static_cast<WindowHandle>(0xFFFF'0000), all.x1, all.y1, all.x2, all.y2);  // free
+  const std::string caption = CaptionBuffer(kCaption, kWindowW);
+  PixelRect client[kRectListSize];
+  while (PaintWindowFrame(Handle(kWindowOwner), MSG_PAINT_ACTIVE, kWindowX, kWindowY, kWindowW, kWindowH,
+                          kClientColour, client, kFaceColour, caption.c_str(), 0x00, kTitleBarColour) == kRectListSize) {
+  }
+
+  const PixelRect close = Take(Control(1), kCloseBoxX, kCloseBoxY, 16, 16);
+  PaintIcon16(Handle(Control(1)), kCloseBoxX, kCloseBoxY, 16, 16, kFaceColour, 1, &close, &kCloseBoxNormal);
+  const PixelRect pressed_close = Take(Control(2), kPressedCloseBoxX, kPressedCloseBoxY, 16, 16);
+  PaintIcon16(Handle(Control(2)), kPressedCloseBoxX, kPressedCloseBoxY, 16, 16, kFaceColour, 1, &pressed_close,
+              &kCloseBoxPressed);
+
+  const PixelRect button = Rect(kButtonX, kButtonY, kButtonW, kButtonH);
+  PaintTextButton(Handle(Control(3)), MSG_PAINT, kButtonX, kButtonY, kButtonW, kButtonH, kFaceColour, 1, &button,
+                  kButtonText, 0xFF);
+  const PixelRect pressed_button = Rect(kPressedButtonX, kButtonY, kButtonW, kButtonH);
+  PaintTextButtonPressed(Handle(Control(4)), MSG_PAINT, kPressedButtonX, kButtonY, kButtonW, kButtonH, kFaceColour, 1,
+                         &pressed_button, kButtonText, 0xFF);
+
+  using Arrow = int32_t (*)(WindowHandle, int16_t, int16_t, int16_t, int16_t, ColourCode);
+  const Arrow arrows[] = {PaintArrowUp,        PaintArrowDown,        PaintArrowLeft,        PaintArrowRight,
+                          PaintArrowUpPressed, PaintArrowDownPressed, PaintArrowLeftPressed, PaintArrowRightPressed};
+  for (int i = 0; i < 8; ++i) {
+    const int x = kArrowX + i * kArrowStep;
+    Take(Control(5), x, kArrowY, 16, 16);
+    arrows[i](Handle(Control(5)), static_cast<int16_t>(x), kArrowY, 16, 16, kFaceColour);
+  }
+
+  const PixelRect check = Rect(kCheckX, kCheckY, 16, 16), checked = Rect(kCheckedX, kCheckY, 16, 16);
+  PaintCheckBoxUnchecked(Handle(Control(6)), MSG_PAINT, kCheckX, kCheckY, 16, 16, kFaceColour, 1, &check);
+  PaintCheckBoxChecked(Handle(Control(7)), MSG_PAINT, kCheckedX, kCheckY, 16, 16, kFaceColour, 1, &checked);
+
+  for (int i = 0; i < 3; ++i) {
+    const PixelRect swatch = Rect(kSwatchX + i * kSwatchStep, kSwatchY, 16, 16);
+    FillRects(Handle(Control(8)), 1, &swatch, kSwatches[i]);
+  }
+
+  const PixelRect bar = Rect(kBarX, kBarY, kBarW, kBarH);
+  PaintOutlineFrame(Handle(Control(9)), MSG_PAINT, kBarX, kBarY, kBarW, kBarH, kFaceColour, 1, &bar);
+  PaintThumbHighlighted(Handle(Control(9)), kBarX, kThumbY, kFaceColour);
+}
+
+int32_t PaintScene() {
+  RegisterClassProc(SVC_WINDOW, -1, StandInWindowProc);
+  RestoreDefaultPalette();
+  GfxSetClip(0, 0, 639, 399);  // the repaint sets it when the window manager stands
+  const PixelRect screen = Rect(0, 0, 640, 400);
+  FillRects(Handle(kDesktopOwner), 1, &screen, kDesktopColour);
+  PaintMenuBar();
+  PaintWindow();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  machine_dir::Config config;
+  std::string error;
+  if (!machine_dir::Attach(&config, &error)) return 100;
+  dos::StartProgram();
+  dos::Exit(static_cast<uint8_t>(RunShell(argc, argv, {NavoraStartupTable(), PaintScene})));
+}
