@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/machine_dir.h"
+#include "tests/helpers/temp_tree.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ void Touch(const std::string& path) {
 }
 
 bool SetUp() {
-  char base[] = "/tmp/dos-fuzz-XXXXXX";
-  if (!mkdtemp(base)) std::abort();
-  const std::string root = base;
+  const std::string root = MakeTempTree("dos-fuzz");
   g_outside = root + "/outside";
   mkdir(g_outside.c_str(), 0777);
   Touch(g_outside + "/secret.txt");

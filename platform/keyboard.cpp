@@ -148,14 +148,18 @@ void SetWord(uint16_t off, uint16_t v) {
 
 int Slot(uint16_t off) { return (off - kBufferStart) / 2; }
 
+void EmptyBuffer() {
+  SetWord(kBufferHead, kBufferStart);
+  SetWord(kBufferTail, kBufferStart);
+  Mem()[kBufferCount] = 0;
+}
+
 // The buffer's words lie in the memory image, where a program can change them: a head or tail
 // that is no slot of the buffer, or a count above 16, empties the buffer.
 void CheckBuffer() {
   auto slot = [](uint16_t off) { return off >= kBufferStart && off < kBufferEnd && (off - kBufferStart) % 2 == 0; };
   if (slot(Word(kBufferHead)) && slot(Word(kBufferTail)) && Mem()[kBufferCount] <= 16) return;
-  SetWord(kBufferHead, kBufferStart);
-  SetWord(kBufferTail, kBufferStart);
-  Mem()[kBufferCount] = 0;
+  EmptyBuffer();
 }
 uint16_t Next(uint16_t off) { return off + 2 >= kBufferEnd ? kBufferStart : static_cast<uint16_t>(off + 2); }
 
@@ -262,6 +266,14 @@ bool TakeKey(uint16_t* key, uint8_t* shift) {
   SetWord(kBufferHead, Next(Word(kBufferHead)));
   --Mem()[kBufferCount];
   return true;
+}
+
+void Clear() {
+  auto& k = K();
+  k.fifo_head = k.fifo_tail;
+  k.held = 0;
+  k.expansion_len = 0;
+  EmptyBuffer();
 }
 
 bool Out(uint16_t port, uint8_t v) {
