@@ -24,6 +24,6 @@ cmake --build build-fuzz -j"$(nproc)" --target $targets
 for t in $targets; do
   mkdir -p "build-fuzz/findings/$t"
   echo "fuzz: $t for ${seconds}s"
-  (cd "build-fuzz/findings/$t" && ASAN_OPTIONS=detect_leaks=1 "../../fuzz/$t" -max_total_time="$seconds" -print_final_stats=0 2>"../../$t.log") ||
+  (cd "build-fuzz/findings/$t" && ASAN_OPTIONS=detect_leaks=1 ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer "../../fuzz/$t" -max_total_time="$seconds" -timeout=10 -print_final_stats=0 2>"../../$t.log") ||
     { echo "fuzz: $t failed; see build-fuzz/$t.log"; tail -40 "build-fuzz/$t.log"; exit 1; }
 done
