@@ -183,6 +183,8 @@ int32_t UnregisterClassProc(int16_t class_id) {
   return SendToClass(SVC_UNREGISTER, 0, 0, 0, 0, 0, 0, 0, static_cast<uint16_t>(class_id), 0);
 }
 
+int32_t ClassHasProc(int16_t class_id) { return ClassInUse(class_id) ? 1 : 0; }
+
 int32_t SaveAllStates() { return SendToClass(SVC_SAVE_ALL, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
 
 int32_t RestoreAllStates() { return SendToClass(SVC_RESTORE_ALL, 0, 0, 0, 0, 0, 0, 0, 0, 0); }

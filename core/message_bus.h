@@ -85,6 +85,8 @@ int32_t SendToClass(int16_t class_id, int16_t instance, uint16_t message, int16_
 int32_t RegisterClassProc(int16_t class_id, int16_t filter, ClassProc proc);
 // Removes the newest procedure of class_id: 0, or 1 when the class has none.
 int32_t UnregisterClassProc(int16_t class_id);
+// 1 when the registry holds a procedure for class_id, else 0.
+int32_t ClassHasProc(int16_t class_id);
 // MSG_SAVE_STATE once to every registered class id, newest first; answers 0.
 int32_t SaveAllStates();
 // MSG_RESTORE_STATE once to every registered class id, oldest first, then the whole screen

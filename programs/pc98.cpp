@@ -189,8 +189,8 @@ bool CheckDrives(const std::vector<DriveOption>& drives, const machine_dir::Conf
 }
 
 // The interpreter, in a process group of its own with the program runs it starts.
-pid_t StartInterpreter(const fs::path& bin, const std::vector<std::string>& line) {
-  std::vector<std::string> args{(bin / command::kInterpreterExecutable).string(), "/p"};
+pid_t StartInterpreter(const fs::path& bin, const char* mode, const std::vector<std::string>& line) {
+  std::vector<std::string> args{(bin / command::kInterpreterExecutable).string(), mode};
   args.insert(args.end(), line.begin(), line.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -221,48 +221,65 @@ void OnEndSignal(int sig) {
 struct Interpreter {
   fs::path bin;
   std::mutex lock;
-  pid_t pid = -1;        // the one running, else -1
+  pid_t pid = -1;          // the one running, else -1
+  uint32_t first_run = 0;  // the run id it got, or one before it
   bool stopping = false;
   std::thread waiter;
 };
 
 void Await(Interpreter* in, pid_t pid);
 
-// Starts `command /p LINE` (a boot for an empty line) and a thread that waits for it; under the lock.
-bool Start(Interpreter* in, const std::vector<std::string>& line) {
-  const pid_t pid = StartInterpreter(in->bin, line);
+// Starts `command MODE LINE` (with /p, a boot for an empty line); under the lock.
+bool Launch(Interpreter* in, const char* mode, const std::vector<std::string>& line) {
+  in->first_run = machine::Get().run_counter.load() + 1;
+  const pid_t pid = StartInterpreter(in->bin, mode, line);
   if (pid < 0) return false;
   in->pid = pid;
   g_group.store(pid);
+  return true;
+}
+
+// Launch, and a thread that waits for it; under the lock.
+bool Start(Interpreter* in, const char* mode, const std::vector<std::string>& line) {
+  if (!Launch(in, mode, line)) return false;
   if (in->waiter.joinable()) in->waiter.detach();  // it has returned or is about to
-  in->waiter = std::thread(Await, in, pid);
+  in->waiter = std::thread(Await, in, in->pid);
   return true;
 }
 
 // Until the interpreter ends, leaving it unreaped so that its process group id stays its
-// own; then nothing of it stays attached.
-// An interpreter started again after a reset is started and waited for by this same thread:
-// the thread that starts one must outlive it, or its death signal ends it.
+// own; then nothing of it stays attached. One started again (after its death or a reset) is
+// started and waited for by this same thread: the thread that starts an interpreter must
+// outlive it, or the interpreter's death signal ends it.
 void Await(Interpreter* in, pid_t pid) {
   for (;;) {
     siginfo_t info{};
     while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
-    kill(-pid, SIGTERM);  // whatever of its group is left; the unreaped leader keeps the id its own
+    // Whatever of its group is left goes with it (the unreaped leader keeps the id its own);
+    // one that dies by a signal takes the programs it ran with it.
+    const bool killed = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+    kill(-pid, killed ? SIGKILL : SIGTERM);
     while (hostinput::ProgramAttached()) hostinput::DetachProgram();
     g_group.store(-1);
     waitpid(pid, nullptr, 0);
     std::lock_guard<std::mutex> guard(in->lock);
     in->pid = -1;
-    // The interpreter itself took the reset, or a press came as it ended.
-    const bool reset = (info.si_code == CLD_EXITED && info.si_status == machine::kResetExitStatus) ||
-                       machine::TakeResetButton();
-    if (!reset || in->stopping) break;
-    machine::Get().devices.reset_requested = 1;
-    pid = StartInterpreter(in->bin, {});
-    if (pid < 0) break;
-    in->pid = pid;
-    g_group.store(pid);
+    if (in->stopping) break;
+    // A killed interpreter gives way to a fresh one at its prompt, the machine put in order as
+    // after a program's death; one that took the reset, or a press that came as it ended,
+    // boots the machine again.
+    const char* mode = nullptr;
+    if (killed) {
+      command::PutMachineInOrder(in->first_run, machine::Get().run_counter.load());
+      mode = "/i";
+    } else if ((info.si_code == CLD_EXITED && info.si_status == machine::kResetExitStatus) ||
+               machine::TakeResetButton()) {
+      machine::Get().devices.reset_requested = 1;
+      mode = "/p";
+    }
+    if (!mode || !Launch(in, mode, {})) break;
+    pid = in->pid;
   }
   machine::BumpGeneration();
   machine::WakeFrontEnd();
@@ -275,7 +292,7 @@ void PressReset(Interpreter* in) {
   if (in->stopping) return;
   if (in->pid >= 0) return machine::PressResetButton();
   machine::Get().devices.reset_requested = 1;
-  Start(in, {});
+  Start(in, "/p", {});
 }
 
 void Stop(Interpreter* in) {
@@ -398,7 +415,7 @@ int main(int argc, char** argv) {
   bool started;
   {
     std::lock_guard<std::mutex> guard(interpreter.lock);
-    started = Start(&interpreter, o.line);
+    started = Start(&interpreter, "/p", o.line);
   }
   bool ok = started;
   if (!started)

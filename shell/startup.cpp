@@ -15,6 +15,9 @@
 #include "platform/dos.h"
 #include "platform/io.h"
 #include "platform/ivt.h"
+#include "shell/wait_cursor.h"
+#include "window/mouse_cursor.h"
+#include "window/window_manager.h"
 
 const std::array<PaletteEntry, 16> DefaultPalette = {{
     {0, 0, 0}, {8, 0, 0}, {0, 8, 0}, {8, 8, 0}, {0, 0, 8}, {8, 0, 8}, {0, 8, 8}, {8, 8, 8},
@@ -72,10 +75,11 @@ constexpr StartupRow kNavoraRows[] = {
     {SVC_MEMORY, {MemoryManagerProc}, RowInit::kCreateRestart, nullptr, nullptr},
     // the memory viewer and the frame procedure on SVC_MEMORY
     {SVC_FILE, {FileServiceProc}, RowInit::kCreate, kFileServiceFailText, nullptr},
-    // the window manager; the desktop class
+    {SVC_WINDOW, {WindowManagerProc}, RowInit::kCreate, nullptr, nullptr},
+    // the desktop class
     {SVC_MAIN_LOOP, {MainLoopProc}, RowInit::kNone, nullptr, nullptr},
-    // then the window manager's and the screen saver's event sources behind these
-    {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc}, RowInit::kNone, nullptr, nullptr},
+    // then the screen saver's event source behind these
+    {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc, WindowManagerProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_GRAPHICS, {GraphicsServiceProc}, RowInit::kNone, nullptr, nullptr},
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
     // the window manager's settings (WND_SETTINGS_CHANGED 0)
@@ -191,15 +195,22 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   }
   InstallServiceVector(CoreDispatch);
   ConnectDeviceLayerToMainLoop();
+  InstallMouseCursorCalls({
+      [](const char* name, IconImage* shape) -> int32_t { return LoadMouseCursorFile(name, shape); },
+      [](const IconImage* shape) { SetMouseCursorShape(*shape); },
+      RestoreDefaultMouseCursor,
+      EraseMouseCursor,
+      UpdateMouseCursor,
+  });
 
   bool saved_memory = false;
   if (const char* failure = RegisterAll(parts.rows, restart, &saved_memory)) return FailStartup(failure);
   EmptyLaunchBatchFile();
   Console("[>5h");
 
-  // A restart restores only over the memory that came back; the window manager's check of
-  // its own work file joins this one when it exists.
-  if (saved_memory) {
+  // A restart restores only over the memory that came back and a window image that fits it
+  // and this program's classes.
+  if (saved_memory && SavedWindowImageValid()) {
     RestoreAllStates();
   } else {
     // No saved desktop to come back to: nothing of an earlier one may be read back later.

@@ -87,12 +87,23 @@ bool BlockHolds(MemHandle handle, int32_t bytes) {
   return size >= 0 && size >= bytes;
 }
 
-// A record in use names its own slot as a window, and every block it names exists.
+// Every control's class (its LevelTable entry names it) has a procedure in this program.
+bool ControlClassesRegistered(MemHandle level_block, int count) {
+  const auto* levels = LockHandleAs<WindowHandle>(level_block);
+  bool registered = levels != nullptr;
+  for (int i = 0; registered && i < count; ++i) registered = ClassHasProc(HandleClass(levels[i])) == 1;
+  UnlockHandle(level_block);  // as the save left it
+  return registered;
+}
+
+// A record in use names its own slot as a window of a class this program has, and every
+// block it names exists.
 bool RecordInUseValid(const WindowRecord& r, const ControlBlockPair& pair, int slot) {
   if (HandleSlotByte(r.handle) != slot + 1 || HandleNumber(r.handle) != 0) return false;
-  if (r.control_count > kMaxControls) return false;
+  if (r.control_count > kMaxControls || ClassHasProc(HandleClass(r.handle)) != 1) return false;
   if (r.control_count > 0 && (!BlockHolds(pair.control_block, r.control_count * kControlBytes) ||
-                              !BlockHolds(pair.level_block, r.control_count * kLevelBytes)))
+                              !BlockHolds(pair.level_block, r.control_count * kLevelBytes) ||
+                              !ControlClassesRegistered(pair.level_block, r.control_count)))
     return false;
   for (MemHandle text : r.text_slots)
     if (text != kNoHandle && !BlockHolds(text, 1)) return false;

@@ -178,8 +178,8 @@ using WindowImage = std::array<uint8_t, kWindowImageSize>;
 
 WindowImage WriteWindowImage();
 // Whether bytes are an image this program can restore: the layout's sizes and counts, the
-// handles of the records in use, the ZOrderList, and every block an in-use record names
-// (GetHandleSize).
+// handles of the records in use, the ZOrderList, every block an in-use record names
+// (GetHandleSize), and a registered procedure for every window's and control's class.
 bool CheckWindowImage(std::span<const uint8_t> bytes);
 // Reads a checked image into the state; the table pointers stay null until the blocks are
 // locked again.

@@ -32,6 +32,24 @@ inline uint8_t TextAttr(int column, int text_row) {
   return mem::Read8(mem::kAttrSeg, static_cast<uint16_t>(text_row * 160 + column * 2));
 }
 
+inline int ScreenPixel(int x, int y) { return display::PlaneIndexAt(machine::Get(), x, y); }
+
+// Gives pixel (x, y) palette index i by writing the planes' bytes directly.
+inline void SetScreenPixel(int x, int y, int i) {
+  const uint16_t off = static_cast<uint16_t>(y * 80 + x / 8);
+  const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+  for (int k = 0; k < 4; ++k) {
+    const uint8_t b = mem::Read8(mem::kPlaneSeg[k], off);
+    mem::Write8(mem::kPlaneSeg[k], off, static_cast<uint8_t>((i >> k) & 1 ? b | bit : b & ~bit));
+  }
+}
+
+// Paints the pixel rectangle x1..x2, y1..y2 (inclusive) in palette index i.
+inline void PaintScreenRect(int x1, int y1, int x2, int y2, int i) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) SetScreenPixel(x, y, i);
+}
+
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,21 +58,7 @@ class ScreenTest : public ::testing::Test {
     ResetScreenLayer();
   }
 
-  static int Pixel(int x, int y) { return display::PlaneIndexAt(machine::Get(), x, y); }
-
-  // Gives pixel (x, y) palette index i by writing the planes' bytes directly.
-  static void SetPixel(int x, int y, int i) {
-    const uint16_t off = static_cast<uint16_t>(y * 80 + x / 8);
-    const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-    for (int k = 0; k < 4; ++k) {
-      const uint8_t b = mem::Read8(mem::kPlaneSeg[k], off);
-      mem::Write8(mem::kPlaneSeg[k], off, static_cast<uint8_t>((i >> k) & 1 ? b | bit : b & ~bit));
-    }
-  }
-
-  // Paints the pixel rectangle x1..x2, y1..y2 (inclusive) in palette index i.
-  static void PaintRect(int x1, int y1, int x2, int y2, int i) {
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) SetPixel(x, y, i);
-  }
+  static int Pixel(int x, int y) { return ScreenPixel(x, y); }
+  static void SetPixel(int x, int y, int i) { SetScreenPixel(x, y, i); }
+  static void PaintRect(int x1, int y1, int x2, int y2, int i) { PaintScreenRect(x1, y1, x2, y2, i); }
 };

@@ -217,52 +217,103 @@ TEST_F(Startup, OnlyLowerCaseRKeepsTheScreensAndOnlyExitZeroClearsThem) {
   }
 }
 
+struct SwapEntry {
+  uint16_t group, bit;
+  std::string data;
+};
+
+void Put16(std::string& s, uint16_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>(v >> 8);
+}
+
 // memory.swp by its layout: a 30-byte header, the entry count, then each entry's bit, group,
 // size, kind, lock, two unused bytes, a 6-byte address and its data.
-std::string SwapFile(uint16_t group, uint16_t bit, const std::string& data) {
+std::string SwapFile(const std::vector<SwapEntry>& entries) {
   std::string s(30, '\0');
-  auto put16 = [&](uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-  };
-  put16(1);
-  put16(bit);
-  put16(group);
-  put16(static_cast<uint16_t>(data.size()));
-  s += std::string(10, '\0');
-  return s + data;
+  Put16(s, static_cast<uint16_t>(entries.size()));
+  for (const SwapEntry& e : entries) {
+    Put16(s, e.bit);
+    Put16(s, e.group);
+    Put16(s, static_cast<uint16_t>(e.data.size()));
+    s += std::string(10, '\0') + e.data;
+  }
+  return s;
+}
+
+// A control's blocks in memory.swp: the control table of one record and its LevelTable.
+constexpr uint16_t kControlBlockBit = 5, kLevelBlockBit = 6;
+
+std::string Le32(uint32_t v) {
+  std::string s;
+  Put16(s, static_cast<uint16_t>(v));
+  Put16(s, static_cast<uint16_t>(v >> 16));
+  return s;
+}
+
+// ~WNDMAN.SWP of size bytes with slot count slots: no window, or one window of kProbeClass
+// with one control of control_class in the blocks above.
+std::string WindowImage(size_t size = 3916, uint16_t slots = 32, int16_t control_class = 0) {
+  std::string s(3916, '\0');
+  s[3648] = static_cast<char>(slots);
+  if (control_class != 0) {
+    const std::string record = std::string("\x01\0", 2) + Le32(0x01000000 | kProbeClass);
+    s.replace(0, record.size(), record);
+    s[32] = 1;  // one control
+    s.replace(42, 64, std::string(64, '\xFF'));
+    s.replace(3520, 4, Le32(0x01000000 | kProbeClass));
+    s.replace(3650, 8, Le32(kControlBlockBit) + Le32(kLevelBlockBit));
+  }
+  s.resize(size);
+  return s;
+}
+
+std::string ControlBlocks(int16_t control_class) {
+  const uint32_t control = 0x01010000 | static_cast<uint16_t>(control_class);
+  return SwapFile({{2, 3, "ABCD"},
+                   {0, kControlBlockBit, std::string("\x01\0", 2) + Le32(control) + std::string(22, '\0')},
+                   {0, kLevelBlockBit, Le32(control)}});
 }
 
 TEST_F(Startup, RestartRestoresOnlyFromAValidMemorySwap) {
-  const std::string valid = SwapFile(2, 3, "ABCD");
+  const std::string valid = SwapFile({{2, 3, "ABCD"}});
   const struct {
     const char* name;
     const char* arg;
     bool swap;
     std::string bytes;
-    bool restored;
+    std::string image;
+    bool memory_back, restored;
   } cases[] = {
-      {"R with no work files", "R", false, "", false},
-      {"memory.swp cut short", "R", true, valid.substr(0, valid.size() - 2), false},
-      {"an entry of group 99", "R", true, SwapFile(99, 3, "ABCD"), false},
-      {"a valid memory.swp with R", "R", true, valid, true},
-      {"a valid memory.swp with r", "r", true, valid, true},
-      {"a valid memory.swp without R", "", true, valid, false},
+      {"R with no work files", "R", false, "", "", false, false},
+      {"memory.swp cut short", "R", true, valid.substr(0, valid.size() - 2), WindowImage(), false, false},
+      {"an entry of group 99", "R", true, SwapFile({{99, 3, "ABCD"}}), WindowImage(), false, false},
+      {"a valid memory.swp with R", "R", true, valid, WindowImage(), true, true},
+      {"a valid memory.swp with r", "r", true, valid, WindowImage(), true, true},
+      {"a valid memory.swp without R", "", true, valid, WindowImage(), false, false},
+      {"a window with a control of a class the program has", "R", true, ControlBlocks(kProbeClass),
+       WindowImage(3916, 32, kProbeClass), true, true},
+      // The memory that came back stays; nothing names its blocks.
+      {"~WNDMAN.SWP one byte short", "R", true, valid, WindowImage(3915), true, false},
+      {"~WNDMAN.SWP with slot count 33", "R", true, valid, WindowImage(3916, 33), true, false},
+      {"a control of a class the program does not have", "R", true, ControlBlocks(257),
+       WindowImage(3916, 32, 257), true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (&c != &cases[0]) Fresh();
     if (c.swap) {
       HostWrite(A("WORK/memory.swp"), c.bytes);
-      for (const char* name : {"~WNDMAN.SWP", "file.swp", "COM.LST", "oldstr.dat"}) HostWrite(A("WORK/") + name, "x");
+      HostWrite(A("WORK/~WNDMAN.SWP"), c.image);
+      for (const char* name : {"file.swp", "COM.LST", "oldstr.dat"}) HostWrite(A("WORK/") + name, "x");
     }
     PlanLoopEnd(255);
     EXPECT_EQ(Run(c.arg), 255);
     EXPECT_EQ(g_seen.restores, c.restored ? 1 : 0);
     EXPECT_EQ(g_seen.fresh_desktops, c.restored ? 0 : 1);
-    EXPECT_EQ(g_seen.block, c.restored ? "ABCD" : "");
-    // A fresh start leaves no saved state behind; the histories stay.
-    EXPECT_EQ(HostExists(A("WORK/~WNDMAN.SWP")), c.swap && c.restored);
+    EXPECT_EQ(g_seen.block, c.memory_back ? "ABCD" : "");
+    // A fresh start leaves no saved state behind, a restore has read its own; the histories stay.
+    EXPECT_FALSE(HostExists(A("WORK/~WNDMAN.SWP")));
     EXPECT_EQ(HostExists(A("WORK/file.swp")), c.swap && c.restored);
     EXPECT_FALSE(HostExists(A("WORK/memory.swp")));
     EXPECT_EQ(HostExists(A("WORK/COM.LST")), c.swap);

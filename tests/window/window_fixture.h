@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "core/file_service.h"
 #include "core/graphics.h"
 #include "core/main_loop.h"
 #include "core/memory_manager.h"
@@ -58,15 +59,18 @@ inline std::vector<uint16_t> MessagesTo(WindowHandle target) {
 
 inline constexpr char kIni[] = "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n";
 
-// The start of a program on the machine attached now: services registered and initialised.
-inline void StartWindowProgram() {
+// The start of a program on the machine attached now: services registered and initialised,
+// the memory swapped in on a restart.
+inline void StartWindowProgram(bool restart = false) {
   ivt::ResetThunks();
   ResetMessageBus();
   ResetMainLoop();
   winsys::Install({});
   InstallServiceVector(CoreDispatch);
   RegisterClassProc(SVC_MEMORY, -1, MemoryManagerProc);
-  SendToClass(SVC_MEMORY, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  SendToClass(SVC_MEMORY, 0, MSG_CREATE, 0, 0, 0, 0, 0, restart ? MEM_CREATE_RESTART : 0, 0);
+  RegisterClassProc(SVC_FILE, -1, FileServiceProc);
+  SendToClass(SVC_FILE, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
   RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
   ResetWindowManagerState();
   InstallWindowCalls();

@@ -31,6 +31,7 @@ class WindowImageTest : public WindowTest {
   // Slot 0 a plain window, slot 1 the window under test with two controls and a caption.
   void SetUp() override {
     WindowTest::SetUp();
+    for (int16_t c : {300, 0x0123, 263, 259}) Probe(c);
     first_ = PutWindow(300, 0, 0, 640, 400);
     window_ = PutWindow(0x0123, 16, -8, 320, 200, kWindowHidden);
     WindowRecord& rec = WmState().records[1];
@@ -155,6 +156,7 @@ TEST_F(WindowImageTest, CheckRefusesWhatCannotBeRestored) {
       {"a control block one byte short", 3916, [&](auto& b) { Set32(b, 3650 + 8, static_cast<uint32_t>(short_block)); }, false},
       {"a level block one byte short", 3916, [&](auto& b) { Set32(b, 3650 + 12, static_cast<uint32_t>(short_level)); }, false},
       {"a text slot naming no block", 3916, [](auto& b) { Set32(b, 110 + 42, 0x00050007); }, false},
+      {"a window of a class nobody registered", 3916, [](auto& b) { Set16(b, 110 + 2, 0x0124); Set32(b, 3524, static_cast<uint32_t>(MakeWindowHandle(0x0124, 1, 0))); }, false},
       {"a free record is not looked at", 3916,
        [](auto& b) {
          Set32(b, 220 + 106, 0xDEADBEEF);
