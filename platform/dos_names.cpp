@@ -220,8 +220,6 @@ constexpr size_t kCacheSlots = 16;
 std::vector<CacheSlot> g_cache;
 uint64_t g_use = 0;
 
-bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
 }  // namespace
 
 bool ToFcbName(std::string_view component, bool wildcards, FcbName* out, bool* has_wildcards) {
@@ -293,8 +291,8 @@ std::shared_ptr<const Listing> ListDirectory(const std::string& root, const std:
   const std::string key = root + '\0' + dir;
   for (auto& slot : g_cache) {
     if (slot.key != key) continue;
-    if (!slot.stale && slot.dev == st.st_dev && slot.ino == st.st_ino && Same(slot.mtime, st.st_mtim) &&
-        Same(slot.ctime, st.st_ctim)) {
+    if (!slot.stale && slot.dev == st.st_dev && slot.ino == st.st_ino && SameTime(slot.mtime, st.st_mtim) &&
+        SameTime(slot.ctime, st.st_ctim)) {
       slot.used = ++g_use;
       return slot.listing;
     }
