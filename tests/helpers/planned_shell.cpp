@@ -45,5 +45,5 @@ int main(int argc, char** argv) {
   WriteText("A:\\RUNS.TXT", "args=" + args + " code=" + std::to_string(code) + "\n", "a");
   loopend::InstallDelivery();
   if (!loopend::Plan(static_cast<uint16_t>(code))) return 101;
-  dos::Exit(static_cast<uint8_t>(NavoraMain(argc, argv)));
+  dos::Exit(static_cast<uint8_t>(NavoraMain(argc, argv, {})));
 }
