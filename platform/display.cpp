@@ -1,8 +1,11 @@
 #include "platform/display.h"
 
+#include <algorithm>
+#include <cstring>
 
 #include "platform/glyph_rom.h"
 #include "platform/machine.h"
+#include "platform/mem.h"
 
 namespace display {
 namespace {
@@ -15,6 +18,21 @@ constexpr uint32_t kMemSwitchArea = 0x3FE0;  // A3FE0h-A3FFFh: the memory switch
 constexpr double kMhzPerLoop = 4.0916531e-4;
 
 bool Ff(const machine::DisplayState& d, int n) { return (d.mode_ff >> n) & 1; }
+
+// Marks the bands that plane offsets first to last show in; bytes past the shown ones
+// change the generation alone.
+void PlanesChanged(uint32_t first, uint32_t last) {
+  constexpr uint32_t kBandBytes = 80 * machine::kBandLines;
+  if (first >= mem::kPlaneShown) return machine::BumpBands(1, 0);
+  machine::BumpBands(static_cast<int>(first / kBandBytes),
+                     static_cast<int>(std::min(last, mem::kPlaneShown - 1) / kBandBytes));
+}
+
+// Where a text-screen span may be written all at once: below the memory switches, or
+// anywhere while they are open.
+bool TextSpanWritable(const machine::State& s, uint32_t offset, uint32_t count) {
+  return offset + count <= kMemSwitchArea || Ff(s.display, kFfMemSwitchWrite);
+}
 
 uint8_t GdcStatus(machine::State& s) {
   const auto& cpu = s.profile.cpu;
@@ -48,14 +66,75 @@ void PlaneWrite(uint32_t offset, int plane, uint8_t v) {
     put(2);
     put(3);
   }
-  machine::BumpGeneration();
+  PlanesChanged(offset, offset);
+}
+
+void PlaneFill(uint32_t offset, int plane, uint32_t count, uint8_t v) {
+  if (count == 0) return;
+  auto& s = machine::Get();
+  uint8_t* m = s.memory + offset;
+  const uint8_t mode = s.display.grcg_mode;
+  if (!(mode & 0x80)) {
+    std::memset(m + kPlaneBase[plane], v, count);
+  } else {
+    const uint8_t* tile = s.display.grcg_tile;
+    for (int k = 0; k < 4; ++k) {
+      if (mode & (1 << k)) continue;  // plane disabled
+      uint8_t* b = m + kPlaneBase[k];
+      if (!(mode & 0x40)) {
+        std::memset(b, tile[k], count);  // tile write: the tile whatever v is
+      } else {
+        const uint8_t put = tile[k] & v;
+        const uint8_t keep = static_cast<uint8_t>(~v);
+        for (uint32_t i = 0; i < count; ++i) b[i] = static_cast<uint8_t>(put | (b[i] & keep));
+      }
+    }
+  }
+  PlanesChanged(offset, offset + count - 1);
+}
+
+bool PlaneMove(uint32_t dst, uint32_t src, int plane, uint32_t count) {
+  auto& s = machine::Get();
+  if (s.display.grcg_mode & 0x80) return false;
+  if (count == 0) return true;
+  uint8_t* base = s.memory + kPlaneBase[plane];
+  std::memmove(base + dst, base + src, count);
+  PlanesChanged(dst, dst + count - 1);
+  return true;
+}
+
+void TextChanged(uint32_t first, uint32_t last) {
+  constexpr uint32_t kRowBytes = 160, kAttrs = 0x2000;
+  if ((first ^ last) & kAttrs) return machine::BumpGeneration();  // characters and attributes
+  const uint32_t row = (first & (kAttrs - 1)) / kRowBytes;
+  if (row >= static_cast<uint32_t>(machine::kBands)) return machine::BumpBands(1, 0);
+  machine::BumpBands(static_cast<int>(row),
+                     static_cast<int>(std::min<uint32_t>((last & (kAttrs - 1)) / kRowBytes, machine::kBands - 1)));
 }
 
 void TextWrite(uint32_t offset, uint8_t v) {
   auto& s = machine::Get();
   if (offset >= kMemSwitchArea && !Ff(s.display, kFfMemSwitchWrite)) return;
   s.memory[0xA0000 + offset] = v;
-  machine::BumpGeneration();
+  TextChanged(offset, offset);
+}
+
+bool TextFill(uint32_t offset, uint32_t count, uint8_t v) {
+  auto& s = machine::Get();
+  if (!TextSpanWritable(s, offset, count)) return false;
+  if (count == 0) return true;
+  std::memset(s.memory + 0xA0000 + offset, v, count);
+  TextChanged(offset, offset + count - 1);
+  return true;
+}
+
+bool TextMove(uint32_t dst, uint32_t src, uint32_t count) {
+  auto& s = machine::Get();
+  if (!TextSpanWritable(s, dst, count)) return false;
+  if (count == 0) return true;
+  std::memmove(s.memory + 0xA0000 + dst, s.memory + 0xA0000 + src, count);
+  TextChanged(dst, dst + count - 1);
+  return true;
 }
 
 uint8_t CgWindowRead(uint32_t offset) {

@@ -1,7 +1,10 @@
 // What the DOS sources share: the extended error, drives, names and the host side of entries.
 #pragma once
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +20,9 @@ namespace dos::internal {
 
 // Records code as the extended error and answers it.
 Error Report(Error code);
+
+// Ends the program with return code code and termination type type (4Dh's AH).
+[[noreturn]] void Terminate(uint8_t code, uint8_t type);
 
 // --- Drives ---------------------------------------------------------------------------------
 
@@ -46,16 +52,34 @@ std::string FcbToText(const FcbName& name);
 bool FcbMatch(const FcbName& pattern, const FcbName& name);
 inline bool FcbIsDot(const FcbName& n) { return n[0] == '.'; }
 
+// The devices that a name stands for in every directory, whatever its extension: CON the
+// console, NUL, PRN and AUX nothing.
+enum class Device : uint8_t { kNone, kConsole, kNull };
+Device DeviceOf(const FcbName& name);
+
 using hosttext::SjisToUtf8;
 using hosttext::Utf8ToSjis;
 
 // --- Directories on the host ----------------------------------------------------------------
 
+// Hidden, system and archive as an entry's extended attribute held them when last read,
+// with the entry's inode and ctime then; a write, a time change or an attribute change
+// moves the ctime.
+struct KeptBits {
+  bool known = false;
+  uint8_t bits = 0;
+  ino_t ino = 0;
+  timespec ctime{};
+};
+
 struct Entry {
   std::string host;   // the host name
   FcbName name;       // its DOS name, or its alias
   bool directory;
+  mutable KeptBits kept;  // read again only when the entry's stat shows another ctime
 };
+
+inline bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // One directory as DOS sees it: entries in a stable order, with their DOS names.
 struct Listing {
@@ -102,8 +126,9 @@ struct FileInfo {
   uint16_t time, date;
   uint32_t size;
 };
-// DOS attributes, time and size of a host entry; false when it cannot be read.
-bool Inspect(const std::string& dir, const Entry& e, FileInfo* info);
+// DOS attributes, time and size of a host entry; false when it cannot be read. A listing
+// passes its directory open as dir_fd, so that each stat looks up the entry's name alone.
+bool Inspect(const std::string& dir, const Entry& e, FileInfo* info, int dir_fd = -1);
 
 // Hidden, system and archive kept beside a host entry; an entry with nothing kept has the
 // archive bit when it is a file.

@@ -203,8 +203,6 @@ constexpr size_t kCacheSlots = 16;
 std::vector<CacheSlot> g_cache;
 uint64_t g_use = 0;
 
-bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
 }  // namespace
 
 bool ToFcbName(std::string_view component, bool wildcards, FcbName* out, bool* has_wildcards) {
@@ -240,6 +238,13 @@ std::string FcbToText(const FcbName& name) {
   return text;
 }
 
+Device DeviceOf(const FcbName& name) {
+  const std::string_view base(name.data(), 8);
+  if (base == "CON     ") return Device::kConsole;
+  if (base == "NUL     " || base == "PRN     " || base == "AUX     ") return Device::kNull;
+  return Device::kNone;
+}
+
 bool FcbMatch(const FcbName& pattern, const FcbName& name) {
   for (size_t i = 0; i < pattern.size(); ++i)
     if (pattern[i] != '?' && pattern[i] != name[i]) return false;
@@ -258,8 +263,8 @@ std::shared_ptr<const Listing> ListDirectory(const std::string& root, const std:
   const std::string key = root + '\0' + dir;
   for (auto& slot : g_cache) {
     if (slot.key != key) continue;
-    if (slot.dev == st.st_dev && slot.ino == st.st_ino && Same(slot.mtime, st.st_mtim) &&
-        Same(slot.ctime, st.st_ctim)) {
+    if (slot.dev == st.st_dev && slot.ino == st.st_ino && SameTime(slot.mtime, st.st_mtim) &&
+        SameTime(slot.ctime, st.st_ctim)) {
       slot.used = ++g_use;
       return slot.listing;
     }

@@ -38,10 +38,20 @@ void FillHeader(State& s) {
   s.header.image_offset = offsetof(State, memory);
 }
 
+// A number that no other machine of this host has had: the process, a count and the time.
+uint64_t NewInstance() {
+  static uint32_t count = 0;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const uint64_t ns = static_cast<uint64_t>(now.tv_sec) * 1000000000 + static_cast<uint64_t>(now.tv_nsec);
+  return ns ^ uint64_t{static_cast<uint32_t>(getpid())} << 40 ^ uint64_t{++count} << 32;
+}
+
 // Placement-constructs a fresh state in zeroed memory.
 State* Construct(void* where, const MachineProfile& profile) {
   auto* s = new (where) State{};
   FillHeader(*s);
+  s->instance = NewInstance();
   s->profile = profile;
   InitialiseImage(*s);
   return s;
