@@ -23,6 +23,7 @@ enum class RowInit : uint8_t {
   kCreate,         // MSG_CREATE
   kCreateRestart,  // MSG_CREATE, with MEM_CREATE_RESTART on a start with "R" or "r"
   kInputInit,      // EVT_INIT
+  kSettingsChanged,  // WND_SETTINGS_CHANGED 0: the shadow flag, palette and roles read
 };
 
 // What only the full build has: the procedures of the classes that navorad leaves out, from a
