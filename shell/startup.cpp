@@ -15,6 +15,8 @@
 #include "platform/dos.h"
 #include "platform/io.h"
 #include "platform/ivt.h"
+#include "shell/wait_cursor.h"
+#include "window/mouse_cursor.h"
 #include "window/window_manager.h"
 
 const std::array<PaletteEntry, 16> DefaultPalette = {{
@@ -193,6 +195,13 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   }
   InstallServiceVector(CoreDispatch);
   ConnectDeviceLayerToMainLoop();
+  InstallMouseCursorCalls({
+      [](const char* name, IconImage* shape) -> int32_t { return LoadMouseCursorFile(name, shape); },
+      [](const IconImage* shape) { SetMouseCursorShape(*shape); },
+      RestoreDefaultMouseCursor,
+      EraseMouseCursor,
+      UpdateMouseCursor,
+  });
 
   bool saved_memory = false;
   if (const char* failure = RegisterAll(parts.rows, restart, &saved_memory)) return FailStartup(failure);
