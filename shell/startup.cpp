@@ -16,6 +16,7 @@
 #include "platform/io.h"
 #include "platform/ivt.h"
 #include "shell/wait_cursor.h"
+#include "window/edit_field.h"
 #include "window/mouse_cursor.h"
 #include "window/window_manager.h"
 
@@ -84,7 +85,10 @@ constexpr StartupRow kNavoraRows[] = {
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
     // the window manager's settings (WND_SETTINGS_CHANGED 0)
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
-    // the controls, the close box, folders, associations, group files, the menu bar (failing
+    // the scroll bars, the button, the label, the panel, the radio button, the check box and
+    // the list box
+    {CLS_EDIT_FIELD, {EditFieldProc}, RowInit::kCreate, nullptr, nullptr},
+    // the combo box, the close box, folders, associations, group files, the menu bar (failing
     // with kEnvironmentFailText), desktop icons, the screen saver and the tool classes
 };
 
