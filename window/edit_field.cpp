@@ -206,13 +206,15 @@ void Reset(EditFieldData& d, WindowHandle self, uint16_t flags) {
   d.previous_column = -1;
 }
 
-void SetCell(EditFieldData& d, int index) {
-  d.selection_count = 1;
-  d.selection_x = index * kCellWidth;
+// count cells selected from index start.
+void Select(EditFieldData& d, int start, int count) {
+  d.selection_count = count;
+  d.selection_x = start * kCellWidth;
   d.selection_y = 0;
-  d.selection_w = kCellWidth;
+  d.selection_w = count * kCellWidth;
   d.selection_h = 16;
 }
+void SetCell(EditFieldData& d, int index) { Select(d, index, 1); }
 void SetCaretCell(EditFieldData& d) { SetCell(d, d.caret); }
 
 // The run s..e of bytes, clamped to the text and widened to whole characters.
@@ -220,18 +222,13 @@ void SetRun(EditFieldData& d, const char* t, int s, int e) {
   s = std::max(s, 0);
   e = std::min(e, d.last);
   if (s > e) {
-    d.selection_count = 0;
-    d.selection_w = 0;
+    Select(d, s, 0);
     return;
   }
   s = CharStart(t, s);
   const int end_start = CharStart(t, e);
   e = end_start + std::max(TextCharBytes(t + end_start), 1) - 1;
-  d.selection_count = e - s + 1;
-  d.selection_x = s * kCellWidth;
-  d.selection_y = 0;
-  d.selection_w = d.selection_count * kCellWidth;
-  d.selection_h = 16;
+  Select(d, s, e - s + 1);
 }
 
 int RunStart(const EditFieldData& d) { return d.selection_x / kCellWidth; }
@@ -407,7 +404,9 @@ void PullIn(EditFieldData& d, const char* t) {
 
 // ---- Answers and what follows them ----
 
-// What a handler leaves to do once the instance is given up.
+// What a handler leaves to do once the instance is given up. The nested sends come last, so
+// a field that a paint or a notification reaches again finds its blocks whole, and nothing
+// here touches the instance after them.
 struct Outcome {
   int32_t answer;
   bool paint = false;     // paint at once
@@ -449,9 +448,7 @@ Outcome ModifiedKey(EditFieldData& d, WindowHandle self, uint16_t key, uint16_t 
   const int length = t ? d.last + 1 : 0;
   if (key == kLetterU) {
     d.caret = length > 0 ? CharStart(t, length - 1) : 0;
-    d.selection_count = length;
-    d.selection_x = 0;
-    d.selection_w = length * kCellWidth;
+    Select(d, 0, length);
   } else if (d.caret >= length) {
     QueueMessage(self, MSG_KEY, kKeyLeft, 0);
     return {kDone};
@@ -711,6 +708,11 @@ Outcome OnSetText(const MessageFrame& f, WindowHandle self) {
   if (!HasText(d)) {
     const MemHandle h = AllocHandle(static_cast<uint16_t>(d.maximum + 1), 0);
     if (h == kNoHandle) return {kFailed};
+    if (!LockHandle(h)) {
+      FreeHandle(h);
+      return {kFailed};
+    }
+    UnlockHandle(h);
     if (d.text != kNoHandle) FreeHandle(d.text);  // an emptied item list's block
     d.text = h;
     d.size = static_cast<uint16_t>(d.maximum + 1);
@@ -728,11 +730,7 @@ Outcome OnSetText(const MessageFrame& f, WindowHandle self) {
   d.last = n - 1;
   if (n > 0 && n >= d.maximum) d.caret = CharStart(t, d.last);
   FixView(d, t, ViewCols(f));
-  if (f.wparam) {
-    d.selection_count = n;
-    d.selection_x = 0;
-    d.selection_w = n * kCellWidth;
-  }
+  if (f.wparam) Select(d, 0, n);
   return {kDone, true};
 }
 
