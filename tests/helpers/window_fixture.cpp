@@ -148,7 +148,12 @@ int32_t BuildFieldWindow() {
   const WindowHandle window = CreateWindow(kFieldOwnerClass, WS_VISIBLE, kFieldWindowX, kFieldWindowY, kFieldWindowW,
                                            kFieldWindowH, -1, 0, 0);
   const WindowHandle field = CreateWindow(CLS_EDIT_FIELD, WS_VISIBLE, kFieldX, kFieldY, kFieldW, kFieldH, -1, 1, window);
-  return SetControlText(field, "") == kDone ? kDone : kFailed;
+  if (SetControlText(field, "") != kDone) return kFailed;
+  // The first window is the head and the first control the focus at once, so neither
+  // activation repaints or tells the field: the fixture does both.
+  SendMessage(field, MSG_FOCUS, 1, 0);
+  InvalidateWindow(-1, 0, 0, 0, 0);
+  return kDone;
 }
 
 }  // namespace
