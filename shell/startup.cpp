@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/ivt.h"
 #include "shell/wait_cursor.h"
+#include "window/edit_field.h"
 #include "window/label.h"
 #include "window/mouse_cursor.h"
 #include "window/window_ids.h"
@@ -91,9 +92,10 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_PANEL, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::panel},
     {CLS_RADIO_BUTTON, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::radio_button},
     {CLS_CHECK_BOX, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::check_box},
-    // the list box, the edit field, the combo box, the close box, folders, associations, group
-    // files, the menu bar (failing with kEnvironmentFailText), desktop icons, the screen saver
-    // and the tool classes
+    // the list box
+    {CLS_EDIT_FIELD, {EditFieldProc}, RowInit::kCreate, nullptr, nullptr},
+    // the combo box, the close box, folders, associations, group files, the menu bar (failing
+    // with kEnvironmentFailText), desktop icons, the screen saver and the tool classes
 };
 
 constexpr size_t kReducedRowCount =

@@ -3,6 +3,8 @@
 // in place of the desktop, and runs the main loop until a key ends it (exit code 1, so the
 // screen stays for the scenario to read). Until the window manager stands, a small procedure
 // on SVC_WINDOW answers for it: every window's style is visible, and a key ends the loop.
+// With the argument FIELD it builds instead, through the window manager, a window holding a
+// focused edit field, and ESC from the field ends the loop.
 #include "tests/helpers/window_fixture.h"
 
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "shell/startup.h"
 #include "tests/helpers/shell_program.h"
 #include "window/client_calls.h"
+#include "window/edit_field.h"
 #include "window/tile_painters.h"
 #include "window/window_ids.h"
 #include "window/window_records.h"
@@ -132,6 +135,30 @@ int32_t PaintScene() {
   return 0;
 }
 
+constexpr int16_t kFieldOwnerClass = 300;
+constexpr uint16_t kEsc = 27;
+
+int32_t FieldOwnerProc(MessageFrame f) {
+  if (f.message == MSG_KEY && f.wparam == kEsc) return SendToClass(SVC_MAIN_LOOP, 0, MSG_DESTROY, 0, 0, 0, 0, 0, 1, 0);
+  return kDone;
+}
+
+int32_t BuildFieldWindow() {
+  RegisterClassProc(kFieldOwnerClass, -1, FieldOwnerProc);
+  const WindowHandle window = CreateWindow(kFieldOwnerClass, WS_VISIBLE, kFieldWindowX, kFieldWindowY, kFieldWindowW,
+                                           kFieldWindowH, -1, 0, 0);
+  const WindowHandle field = CreateWindow(CLS_EDIT_FIELD, WS_VISIBLE, kFieldX, kFieldY, kFieldW, kFieldH, -1, 1, window);
+  if (SetControlText(field, "") != kDone) return kFailed;
+  // The first window is the head and the first control the focus at once, so neither
+  // activation repaints or tells the field: the fixture does both.
+  SendMessage(field, MSG_FOCUS, 1, 0);
+  InvalidateWindow(-1, 0, 0, 0, 0);
+  return kDone;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return RunAsShell(argc, argv, {NavoraStartupTable(), PaintScene}); }
+int main(int argc, char** argv) {
+  const bool field = argc > 1 && std::strcmp(argv[1], kFieldArgument) == 0;
+  return RunAsShell(argc, argv, {NavoraStartupTable(), field ? BuildFieldWindow : PaintScene});
+}

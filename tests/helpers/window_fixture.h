@@ -1,5 +1,5 @@
-// The scene that the window system's fixture program paints, shared with the scenario that
-// checks its screen. Owners are (slot + 1) * 256 + control number.
+// The scenes of the window system's fixture program, shared with the scenarios that check its
+// screen. Owners are (slot + 1) * 256 + control number.
 #pragma once
 #include <cstdint>
 
@@ -39,5 +39,11 @@ inline constexpr int kCheckX = 96, kCheckedX = 136, kCheckY = 168;
 inline constexpr int kSwatchX = 256, kSwatchY = 168, kSwatchStep = 24;
 inline constexpr ColourCode kSwatches[] = {0x0F, 0x05, 0xC0};
 inline constexpr int kBarX = 344, kBarY = 72, kBarW = 16, kBarH = 160, kThumbY = 120;
+
+// With the argument FIELD, in place of the tiles: a window of the window manager holding a
+// focused edit field, which ESC from the field ends.
+inline constexpr char kFieldArgument[] = "FIELD";
+inline constexpr int kFieldWindowX = 56, kFieldWindowY = 40, kFieldWindowW = 256, kFieldWindowH = 96;
+inline constexpr int kFieldX = 64, kFieldY = 64, kFieldW = 128, kFieldH = 16;
 
 }  // namespace fixture
