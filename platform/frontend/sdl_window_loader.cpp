@@ -1,4 +1,5 @@
-// Loads the window module on the first Open; it stays loaded until the process ends.
+// Open, Run and Close of sdl_window.h: loads the window module on the first Open; it stays
+// loaded until the process ends.
 #include "platform/frontend/sdl_window.h"
 
 #include <dlfcn.h>
