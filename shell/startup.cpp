@@ -15,7 +15,9 @@
 #include "platform/dos.h"
 #include "platform/io.h"
 #include "platform/ivt.h"
+#include "shell/folder_class.h"
 #include "shell/wait_cursor.h"
+#include "window/client_calls.h"
 #include "window/mouse_cursor.h"
 #include "window/window_manager.h"
 
@@ -76,7 +78,7 @@ constexpr StartupRow kNavoraRows[] = {
     // the memory viewer and the frame procedure on SVC_MEMORY
     {SVC_FILE, {FileServiceProc}, RowInit::kCreate, kFileServiceFailText, nullptr},
     {SVC_WINDOW, {WindowManagerProc}, RowInit::kCreate, nullptr, nullptr},
-    // the desktop class
+    {CLS_DESKTOP, {FolderProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_MAIN_LOOP, {MainLoopProc}, RowInit::kNone, nullptr, nullptr},
     // then the screen saver's event source behind these
     {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc, WindowManagerProc}, RowInit::kNone, nullptr, nullptr},
@@ -84,8 +86,10 @@ constexpr StartupRow kNavoraRows[] = {
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
     // the window manager's settings (WND_SETTINGS_CHANGED 0)
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
-    // the controls, the close box, folders, associations, group files, the menu bar (failing
-    // with kEnvironmentFailText), desktop icons, the screen saver and the tool classes
+    // the controls and the close box
+    {CLS_FOLDER, {FolderProc}, RowInit::kCreate, nullptr, nullptr},
+    // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
+    // icons, the screen saver and the tool classes
 };
 
 int32_t Initialise(const StartupRow& row, bool restart) {
@@ -223,4 +227,18 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   return Shutdown(code);
 }
 
-int32_t NavoraMain(int argc, char** argv) { return RunShell(argc, argv, {NavoraStartupTable(), nullptr}); }
+int32_t BuildNavoraDesktop() {
+  ColourRoles roles{};
+  GetColourRoles(&roles);
+  if (CreateWindow(CLS_DESKTOP, 15, 0, 0, 640, 400, roles[0], 0, 0) == kFailed) return kFailed;
+  // The screen saver's window and the menu bar come with their classes; until then their
+  // creation fails quietly.
+  CreateWindow(CLS_SCREEN_SAVER, 2, 0, 0, 640, 400, 0, 0, 0);
+  const WindowHandle menu_bar = CreateWindow(CLS_MENU_BAR, 6, 0, 0, 640, 16, 0x3D, 0, 0);
+  if (menu_bar != kFailed) ShowWindow(menu_bar);
+  return kDone;
+}
+
+int32_t NavoraMain(int argc, char** argv) {
+  return RunShell(argc, argv, {NavoraStartupTable(), BuildNavoraDesktop});
+}

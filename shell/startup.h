@@ -51,7 +51,10 @@ struct ShellParts {
 // code, the main loop's answer or kStartupFailedCode. The caller ends the program with it.
 int32_t RunShell(int argc, char** argv, const ShellParts& parts);
 
-// navora's main: RunShell with navora's rows.
+// The desktop, the screen saver's window and the menu bar; -1 when the desktop cannot be made.
+int32_t BuildNavoraDesktop();
+
+// navora's main: RunShell with navora's rows and its fresh desktop.
 int32_t NavoraMain(int argc, char** argv);
 
 // Sixteen entries of blue, red and green levels (4 bits each) put back at the end.
