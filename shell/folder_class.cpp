@@ -285,47 +285,6 @@ int32_t OnFocus(int slot, const MessageFrame& f) {
   return kDone;
 }
 
-// The centre of the window that shows the parent directory, else the drive's icon, else the
-// screen's corner.
-void CloseZoomTarget(const char* dir, int* px, int* py) {
-  *px = 0;
-  *py = 0;
-  const FolderSlot& desktop = g_slots[0];
-  if (desktop.in_use && HandleClass(desktop.window) == CLS_DESKTOP && dir[0]) {
-    for (int n = kFirstDriveIconNumber; n <= 0xFF; ++n) {
-      const WindowHandle icon = FindControlByNumber(desktop.window, static_cast<uint8_t>(n));
-      if (icon == kFailed) continue;
-      int32_t block = kNoHandle;
-      if (GetWindowData(icon, &block) != kDone) continue;
-      const auto* data = LockHandleAs<DesktopIcon>(static_cast<MemHandle>(block));
-      if (!data) continue;
-      const bool same_drive = data->path[0] == dir[0];
-      UnlockHandle(static_cast<MemHandle>(block));
-      int16_t rect[4];
-      if (same_drive && GetWindowRect(icon, rect) == kDone) {
-        *px = rect[0] + 32;
-        *py = rect[1] + 24;
-        break;
-      }
-    }
-  }
-  std::string parent = dir;
-  if (!parent.empty()) parent.pop_back();
-  char parent_dir[kPathSize];
-  if (GetSpecDirectory(parent_dir, sizeof parent_dir, parent) != 0 && parent_dir[0] == '\0') return;
-  for (const FolderSlot& s : g_slots) {
-    if (!s.in_use) continue;
-    char other[kPathSize];
-    int16_t rect[4];
-    if (GetFolderDir(s.window, other, sizeof other) == kDone && std::strcmp(other, parent_dir) == 0 &&
-        GetWindowRect(s.window, rect) == kDone) {
-      *px = (rect[0] + rect[2]) / 2;
-      *py = (rect[1] + rect[3]) / 2;
-      return;
-    }
-  }
-}
-
 int32_t OnDestroy(int slot, const MessageFrame& f) {
   const WindowHandle self = FrameHandleOf(f);
   if (f.class_id == CLS_DESKTOP) return kDone;
@@ -345,7 +304,7 @@ int32_t OnDestroy(int slot, const MessageFrame& f) {
   FreeSlot(s);
   if (g_state.menu_target == self) g_state.menu_target = kMenuTargetNone;
   int px = 0, py = 0;
-  CloseZoomTarget(dir, &px, &py);
+  GetCloseZoomTarget(dir, &px, &py);
   DestroyWindow(self);
   RepaintScreen();
   CloseZoomAnimation(f.a, f.b, f.c, f.d, px, py);
@@ -571,6 +530,45 @@ int FindFolderSlot(WindowHandle window) {
   for (int i = 0; i < kFolderSlots; ++i)
     if (g_slots[i].in_use && g_slots[i].window == window) return i;
   return -1;
+}
+
+void GetCloseZoomTarget(const char* dir, int* px, int* py) {
+  *px = 0;
+  *py = 0;
+  const FolderSlot& desktop = g_slots[0];
+  if (desktop.in_use && HandleClass(desktop.window) == CLS_DESKTOP && dir[0]) {
+    for (int n = kFirstDriveIconNumber; n <= 0xFF; ++n) {
+      const WindowHandle icon = FindControlByNumber(desktop.window, static_cast<uint8_t>(n));
+      if (icon == kFailed) continue;
+      int32_t block = kNoHandle;
+      if (GetWindowData(icon, &block) != kDone) continue;
+      const auto* data = LockHandleAs<DesktopIcon>(static_cast<MemHandle>(block));
+      if (!data) continue;
+      const bool same_drive = data->path[0] == dir[0];
+      UnlockHandle(static_cast<MemHandle>(block));
+      int16_t rect[4];
+      if (same_drive && GetWindowRect(icon, rect) == kDone) {
+        *px = rect[0] + 32;
+        *py = rect[1] + 24;
+        break;
+      }
+    }
+  }
+  std::string parent = dir;
+  if (!parent.empty()) parent.pop_back();
+  char parent_dir[kPathSize];
+  if (GetSpecDirectory(parent_dir, sizeof parent_dir, parent) != 0 && parent_dir[0] == '\0') return;
+  for (const FolderSlot& s : g_slots) {
+    if (!s.in_use) continue;
+    char other[kPathSize];
+    int16_t rect[4];
+    if (GetFolderDir(s.window, other, sizeof other) == kDone && std::strcmp(other, parent_dir) == 0 &&
+        GetWindowRect(s.window, rect) == kDone) {
+      *px = rect[0] + (rect[2] - rect[0] + 1) / 2;
+      *py = rect[1] + (rect[3] - rect[1] + 1) / 2;
+      return;
+    }
+  }
 }
 
 int32_t FolderProc(MessageFrame f) {

@@ -128,6 +128,9 @@ void RefreshFolder(WindowHandle window);
 // is closed.
 void SetFolderPath(WindowHandle window, const char* text);
 void RefreshAllFolders();
+// Where a closing folder of directory dir zooms to: the centre of the window that shows the
+// parent directory, else the drive's icon, else the screen's corner.
+void GetCloseZoomTarget(const char* dir, int* px, int* py);
 
 // The settings' rules, apart so that they can be tested.
 void ReadFileColours(const char* value, std::array<ColourCode, kFileColours>* colours);
