@@ -36,9 +36,10 @@ bool TextSpanWritable(const machine::State& s, uint32_t offset, uint32_t count) 
 
 uint8_t GdcStatus(machine::State& s) {
   const auto& cpu = s.profile.cpu;
-  const uint32_t shown = static_cast<uint32_t>(cpu.clock_khz / 1000.0 / kMhzPerLoop + 0.5);
-  const uint32_t period = shown + (cpu.retrace_reads ? cpu.retrace_reads : 1);
-  const uint32_t pos = s.display.gdc_status_reads++ % period;
+  const uint64_t shown = static_cast<uint64_t>(cpu.clock_khz / 1000.0 / kMhzPerLoop + 0.5);
+  // 64 bits: retrace_reads comes from the shared state and must not wrap the period to 0.
+  const uint64_t period = shown + (cpu.retrace_reads ? cpu.retrace_reads : 1);
+  const uint64_t pos = s.display.gdc_status_reads++ % period;
   return static_cast<uint8_t>(0x04 | (pos >= shown ? 0x20 : 0));  // FIFO empty, retrace
 }
 
@@ -157,7 +158,7 @@ bool Out(uint16_t port, uint8_t v) {
       d.grcg_tile_index = 0;
       return true;
     case 0x7E:
-      d.grcg_tile[d.grcg_tile_index] = v;
+      d.grcg_tile[d.grcg_tile_index & 3] = v;  // the indices come from the shared state
       d.grcg_tile_index = (d.grcg_tile_index + 1) & 3;
       return true;
     case 0x68:  // 0000nnnb sets flip-flop nnn to b
@@ -186,7 +187,7 @@ bool Out(uint16_t port, uint8_t v) {
         d.palette_index = v & 0x0F;
       } else {
         const int channel = port == 0xAE ? 0 : port == 0xAC ? 1 : 2;  // blue, red, green
-        d.palette[d.palette_index][channel] = v & 0x0F;
+        d.palette[d.palette_index & 0x0F][channel] = v & 0x0F;
       }
       machine::BumpGeneration();
       return true;
@@ -210,7 +211,7 @@ bool In(uint16_t port, uint8_t* v) {
     case 0xAC:
     case 0xAE:
       if (d.analog_mode)
-        *v = d.palette[d.palette_index][port == 0xAE ? 0 : port == 0xAC ? 1 : 2];
+        *v = d.palette[d.palette_index & 0x0F][port == 0xAE ? 0 : port == 0xAC ? 1 : 2];
       else
         *v = d.digital_palette[(port - 0xA8) / 2];
       return true;

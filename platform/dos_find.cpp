@@ -129,6 +129,7 @@ Error ResolveFcbDir(uint8_t drive_byte, Resolved* r) {
 FcbName FcbField(const uint8_t* p) {
   FcbName n;
   std::memcpy(n.data(), p, n.size());
+  Canonicalise(&n);
   return n;
 }
 

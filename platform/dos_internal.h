@@ -46,6 +46,8 @@ using FcbName = std::array<char, 11>;
 // The FCB form of one path component, truncated to 8.3 as DOS does; false when it is not a
 // valid name ('?' and '*' only with wildcards). "." and ".." are not names here.
 bool ToFcbName(std::string_view component, bool wildcards, FcbName* out, bool* has_wildcards);
+// Gives each double-byte character of an FCB name its canonical code (CanonicalSjis).
+void Canonicalise(FcbName* name);
 // "NAME.EXT" of an FCB name.
 std::string FcbToText(const FcbName& name);
 // Whether name matches pattern ('?' matches any byte, blanks included).
@@ -57,6 +59,7 @@ inline bool FcbIsDot(const FcbName& n) { return n[0] == '.'; }
 enum class Device : uint8_t { kNone, kConsole, kNull };
 Device DeviceOf(const FcbName& name);
 
+using hosttext::CanonicalSjis;
 using hosttext::SjisToUtf8;
 using hosttext::Utf8ToSjis;
 
@@ -91,7 +94,8 @@ struct Listing {
 // The listing of host directory dir on the drive whose real root is root; symbolic links that
 // leave root are left out. Cached while the directory stays unchanged.
 std::shared_ptr<const Listing> ListDirectory(const std::string& root, const std::string& dir);
-// Drops a cached listing after this process changed the directory.
+// After this process changed the directory: the next look reads it again, and the names
+// that stay keep the DOS names they had.
 void Forget(const std::string& dir);
 
 // --- Paths ----------------------------------------------------------------------------------

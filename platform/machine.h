@@ -61,8 +61,9 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free);
 enum class OpenStatus { kOpened, kCreated, kRecreated, kFailed };
 
 // Maps the state file at path, creating it from the profile when it is missing and
-// re-creating it when it is of an older version. A file that is not a machine state, or of
-// the wrong size for its version, is refused with a message in *error.
+// re-creating it when it is of an older version. A file that is not a machine state, of a
+// newer version or of the wrong size for its version is refused with a message in *error, and
+// so is a new state file that finds no space (none is left behind).
 OpenStatus Open(const std::string& path, const MachineProfile& profile, std::string* error);
 
 // A fresh machine in anonymous shared memory (seen by children after fork), for tests.
