@@ -20,6 +20,7 @@
 #include "shell/late_calls.h"
 #include "shell/stand_in_classes.h"
 #include "window/client_calls.h"
+#include "window/zoom.h"
 
 namespace {
 
@@ -50,10 +51,6 @@ constexpr FolderSlot kFreeSlot = [] {
   s.cursor_item = -1;
   return s;
 }();
-
-// Until the zoom animations stand, opening and closing show no zoom.
-void OpenZoomAnimation(int, int, int, int, int, int) {}
-void CloseZoomAnimation(int, int, int, int, int, int) {}
 
 WindowHandle FrameHandleOf(const MessageFrame& f) {
   return static_cast<WindowHandle>(MakeLParam(static_cast<uint16_t>(f.class_id), static_cast<uint16_t>(f.instance)));
@@ -307,7 +304,7 @@ int32_t OnDestroy(int slot, const MessageFrame& f) {
   GetCloseZoomTarget(dir, &px, &py);
   DestroyWindow(self);
   RepaintScreen();
-  CloseZoomAnimation(f.a, f.b, f.c, f.d, px, py);
+  AnimateZoomClose(f.a, f.b, px, py, f.c, f.d);
   return kDone;
 }
 
@@ -641,7 +638,7 @@ int32_t FolderProc(MessageFrame f) {
     case MENU_COMMAND:
       return OnMenuCommand(f.wparam);
     case FOLDER_ZOOM_BACK:
-      CloseZoomAnimation(0, 0, 632, 392, g_state.zoom_x, g_state.zoom_y);
+      AnimateZoomClose(0, 0, g_state.zoom_x, g_state.zoom_y, 632, 392);
       return kDone;
     case FOLDER_SET_SORT:
       return SetFolderSort(f);
@@ -686,7 +683,7 @@ WindowHandle OpenFolderWindow(int16_t x, int16_t y, const char* path, int16_t so
   }
   int16_t rect[4];
   if (x != -1 && GetWindowRect(h, rect) == kDone)
-    OpenZoomAnimation(x, y, rect[0], rect[1], kFolderW, kFolderH);
+    AnimateZoomOpen(x, y, rect[0], rect[1], kFolderW, kFolderH);
   ShowWindow(h);
   g_state.cascade_x = static_cast<int16_t>(g_state.cascade_x + 2);
   g_state.cascade_y = static_cast<int16_t>(g_state.cascade_y + 2);
