@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/device_layer.h"
@@ -17,7 +18,9 @@
 #include "shell/folder_class.h"
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
+#include "window/label.h"
 #include "window/mouse_cursor.h"
+#include "window/window_ids.h"
 #include "window/window_manager.h"
 
 const std::array<PaletteEntry, 16> DefaultPalette = {{
@@ -85,11 +88,26 @@ constexpr StartupRow kNavoraRows[] = {
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
     {SVC_WINDOW, {}, RowInit::kSettingsChanged, nullptr, nullptr},
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
-    // the controls and the close box
+    // the scroll bars and the push button
+    {CLS_LABEL, {LabelProc}, RowInit::kCreate, nullptr, nullptr},
+    {CLS_PANEL, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::panel},
+    {CLS_RADIO_BUTTON, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::radio_button},
+    {CLS_CHECK_BOX, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::check_box},
+    // the list box, the edit field, the combo box and the close box
     {CLS_FOLDER, {FolderProc}, RowInit::kCreate, nullptr, nullptr},
     // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
     // icons, the screen saver and the tool classes
 };
+
+constexpr size_t kReducedRowCount =
+    std::ranges::count_if(kNavoraRows, [](const StartupRow& row) { return !row.full_build_only; });
+constexpr std::array<StartupRow, kReducedRowCount> kReducedRows = [] {
+  std::array<StartupRow, kReducedRowCount> rows{};
+  size_t n = 0;
+  for (const StartupRow& row : kNavoraRows)
+    if (!row.full_build_only) rows[n++] = row;
+  return rows;
+}();
 
 int32_t Initialise(const StartupRow& row, bool restart) {
   switch (row.init) {
@@ -109,9 +127,16 @@ int32_t Initialise(const StartupRow& row, bool restart) {
 
 // Registers and initialises every row; the failure text of the row that stopped, or null.
 // *saved_memory tells whether the restart's memory came back from memory.swp.
-const char* RegisterAll(std::span<const StartupRow> rows, bool restart, bool* saved_memory) {
+const char* RegisterAll(std::span<const StartupRow> rows, const ShellVariant& variant, bool restart,
+                        bool* saved_memory) {
   for (const StartupRow& row : rows) {
     if (row.call) row.call();
+    if (row.variant_proc) {
+      // A class this program leaves out is not there at all.
+      const ClassProc proc = variant.*row.variant_proc;
+      if (!proc) continue;
+      RegisterClassProc(row.class_id, -1, proc);
+    }
     for (ClassProc proc : row.procs) {
       if (!proc) break;
       RegisterClassProc(row.class_id, -1, proc);
@@ -166,6 +191,8 @@ int32_t FailStartup(const char* text) {
 
 std::span<const StartupRow> NavoraStartupTable() { return kNavoraRows; }
 
+std::span<const StartupRow> ReducedStartupTable() { return kReducedRows; }
+
 void RestoreDefaultPalette() {
   for (uint8_t i = 0; i < DefaultPalette.size(); ++i)
     SetPaletteEntry(i, DefaultPalette[i][0], DefaultPalette[i][1], DefaultPalette[i][2]);
@@ -205,7 +232,7 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   });
 
   bool saved_memory = false;
-  if (const char* failure = RegisterAll(parts.rows, restart, &saved_memory)) return FailStartup(failure);
+  if (const char* failure = RegisterAll(parts.rows, parts.variant, restart, &saved_memory)) return FailStartup(failure);
   EmptyLaunchBatchFile();
   Console("[>5h");
 
@@ -236,6 +263,6 @@ int32_t BuildNavoraDesktop() {
   return kDone;
 }
 
-int32_t NavoraMain(int argc, char** argv) {
-  return RunShell(argc, argv, {NavoraStartupTable(), BuildNavoraDesktop});
+int32_t NavoraMain(int argc, char** argv, const ShellVariant& variant) {
+  return RunShell(argc, argv, {NavoraStartupTable(), BuildNavoraDesktop, variant});
 }
