@@ -15,6 +15,9 @@
 #include "platform/dos.h"
 #include "platform/io.h"
 #include "platform/ivt.h"
+#include "window/list_box.h"
+#include "window/scroll_bar.h"
+#include "window/window_ids.h"
 #include "window/window_manager.h"
 
 const std::array<PaletteEntry, 16> DefaultPalette = {{
@@ -82,8 +85,16 @@ constexpr StartupRow kNavoraRows[] = {
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
     // the window manager's settings (WND_SETTINGS_CHANGED 0)
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
-    // the controls, the close box, folders, associations, group files, the menu bar (failing
-    // with kEnvironmentFailText), desktop icons, the screen saver and the tool classes
+    // The scroll bars share one table of slots, which the first class's creation empties.
+    {CLS_VSCROLL_BAR, {VScrollBarProc}, RowInit::kCreate, nullptr, nullptr},
+    {CLS_HSCROLL_BAR, {HScrollBarProc}, RowInit::kNone, nullptr, nullptr},
+    {CLS_CHILD_VSCROLL_BAR, {VScrollBarProc}, RowInit::kNone, nullptr, nullptr},
+    {CLS_CHILD_HSCROLL_BAR, {HScrollBarProc}, RowInit::kNone, nullptr, nullptr},
+    // the push button, label, panel, radio button and check box
+    {CLS_LIST_BOX, {ListBoxProc}, RowInit::kCreate, nullptr, nullptr},
+    // the edit field, the combo box, the close box, folders, associations, group files, the
+    // menu bar (failing with kEnvironmentFailText), desktop icons, the screen saver and the
+    // tool classes
 };
 
 int32_t Initialise(const StartupRow& row, bool restart) {
