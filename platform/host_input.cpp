@@ -115,4 +115,11 @@ void DetachProgram() {
   SetIdle(q.attached.load() == 0);
 }
 
+void Clear() {
+  Queue& q = Q();
+  q.head.store(q.tail.load());
+  q.idle.store(0);
+  q.attached.store(0);
+}
+
 }  // namespace hostinput

@@ -76,4 +76,7 @@ void SetIdle(bool idle);
 void AttachProgram();
 void DetachProgram();
 
+// Host entry, before the first program of a run: no event, no program attached, not idle.
+void Clear();
+
 }  // namespace hostinput

@@ -15,7 +15,9 @@
 #include "platform/dos.h"
 #include "platform/io.h"
 #include "platform/ivt.h"
+#include "shell/wait_cursor.h"
 #include "window/list_box.h"
+#include "window/mouse_cursor.h"
 #include "window/scroll_bar.h"
 #include "window/window_ids.h"
 #include "window/window_manager.h"
@@ -204,6 +206,13 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   }
   InstallServiceVector(CoreDispatch);
   ConnectDeviceLayerToMainLoop();
+  InstallMouseCursorCalls({
+      [](const char* name, IconImage* shape) -> int32_t { return LoadMouseCursorFile(name, shape); },
+      [](const IconImage* shape) { SetMouseCursorShape(*shape); },
+      RestoreDefaultMouseCursor,
+      EraseMouseCursor,
+      UpdateMouseCursor,
+  });
 
   bool saved_memory = false;
   if (const char* failure = RegisterAll(parts.rows, restart, &saved_memory)) return FailStartup(failure);

@@ -7,6 +7,7 @@
 #include "core/path_helpers.h"
 #include "platform/dos.h"
 #include "window/client_calls.h"
+#include "window/mouse_cursor.h"
 #include "window/tile_painters.h"
 #include "window/window_ids.h"
 
@@ -92,6 +93,7 @@ int32_t Paint(const MessageFrame& f, const Bar& b) {
   }
   PaintFirstArrow(b, s && s->first_pressed);
   PaintSecondArrow(b, s && s->second_pressed);
+  RefreshCursorBackground();
   return kDone;
 }
 
@@ -101,12 +103,14 @@ int32_t PressAt(const Bar& b, ScrollSlot& s, int p) {
   const int t = Offset(s, b);
   if (p < b.start() + 16) {
     PaintFirstArrow(b, true);
+    RefreshCursorBackground();
     if (s.position <= 0) return kDone;
     s.first_pressed = true;
     return Notify(b, kScrollBack, s.step);
   }
   if (p >= b.start() + b.length() - 16) {
     PaintSecondArrow(b, true);
+    RefreshCursorBackground();
     if (s.total - s.page <= s.position) return kDone;
     s.second_pressed = true;
     return Notify(b, kScrollForward, s.step);
@@ -131,6 +135,7 @@ int32_t Release(const Bar& b, ScrollSlot& s) {
   s.first_pressed = s.second_pressed = false;
   PaintFirstArrow(b, false);
   PaintSecondArrow(b, false);
+  RefreshCursorBackground();
   if (!g_drag.on) return kDone;
   g_drag.on = false;
   return Notify(b, kScrollGoTo, s.position);
@@ -199,6 +204,7 @@ int32_t OnSetPos(const Bar& b, int16_t position) {
   s->position = position;
   t = Offset(*s, b);
   PaintThumbHighlighted(b.self, b.ThumbX(t), b.ThumbY(t), b.colour);
+  RefreshCursorBackground();
   return kDone;
 }
 
