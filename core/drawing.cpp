@@ -314,3 +314,10 @@ void DisplayOn() { bios::GraphicsOn(); }
 void DisplayOff() { bios::GraphicsOff(); }
 void SetGraphicsMode() { bios::SetDisplayArea(0xC0); }
 void EnableAnalogColour() { io::Out(0x6A, 1); }
+
+void SetPaletteEntry(uint8_t index, uint8_t blue, uint8_t red, uint8_t green) {
+  io::Out(0xA8, index);
+  io::Out(0xAE, blue);
+  io::Out(0xAC, red);
+  io::Out(0xAA, green);
+}

@@ -13,7 +13,6 @@
 #include "core/settings_file.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
-#include "platform/io.h"
 #include "platform/ivt.h"
 #include "shell/wait_cursor.h"
 #include "window/list_box.h"
@@ -85,7 +84,7 @@ constexpr StartupRow kNavoraRows[] = {
     {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc, WindowManagerProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_GRAPHICS, {GraphicsServiceProc}, RowInit::kNone, nullptr, nullptr},
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
-    // the window manager's settings (WND_SETTINGS_CHANGED 0)
+    {SVC_WINDOW, {}, RowInit::kSettingsChanged, nullptr, nullptr},
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
     // The scroll bars share one table of slots, which the first class's creation empties.
     {CLS_VSCROLL_BAR, {VScrollBarProc}, RowInit::kCreate, nullptr, nullptr},
@@ -109,6 +108,8 @@ int32_t Initialise(const StartupRow& row, bool restart) {
       return SendToClass(row.class_id, 0, MSG_CREATE, 0, 0, 0, 0, 0, restart ? MEM_CREATE_RESTART : 0, 0);
     case RowInit::kInputInit:
       return SendToClass(row.class_id, 0, EVT_INIT, 0, 0, 0, 0, 0, 0, 0);
+    case RowInit::kSettingsChanged:
+      return SendToClass(row.class_id, 0, WND_SETTINGS_CHANGED, 0, 0, 0, 0, 0, 0, 0);
   }
   return kDone;
 }
@@ -173,12 +174,8 @@ int32_t FailStartup(const char* text) {
 std::span<const StartupRow> NavoraStartupTable() { return kNavoraRows; }
 
 void RestoreDefaultPalette() {
-  for (uint8_t i = 0; i < DefaultPalette.size(); ++i) {
-    io::Out(0xA8, i);
-    io::Out(0xAE, DefaultPalette[i][0]);
-    io::Out(0xAC, DefaultPalette[i][1]);
-    io::Out(0xAA, DefaultPalette[i][2]);
-  }
+  for (uint8_t i = 0; i < DefaultPalette.size(); ++i)
+    SetPaletteEntry(i, DefaultPalette[i][0], DefaultPalette[i][1], DefaultPalette[i][2]);
 }
 
 void HookCriticalError() {

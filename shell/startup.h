@@ -23,6 +23,7 @@ enum class RowInit : uint8_t {
   kCreate,         // MSG_CREATE
   kCreateRestart,  // MSG_CREATE, with MEM_CREATE_RESTART on a start with "R" or "r"
   kInputInit,      // EVT_INIT
+  kSettingsChanged,  // WND_SETTINGS_CHANGED 0: the shadow flag, palette and roles read
 };
 
 // One row of the registration table: procedures registered under class_id left to right (so

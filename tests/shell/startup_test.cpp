@@ -112,7 +112,7 @@ class Startup : public StartupTest {
     g_seen = Seen{};
     g_fresh_answer = 0;
     rows_.assign(NavoraStartupTable().begin(), NavoraStartupTable().end());
-    rows_.push_back({kProbeClass, {ProbeProc}, RowInit::kNone, nullptr, nullptr});
+    rows_.push_back({kProbeClass, {ProbeProc}, RowInit::kNone, nullptr, loopend::QueuePlannedEnd});
   }
 
   int32_t Run(std::string arg) {
