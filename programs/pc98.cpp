@@ -260,7 +260,9 @@ void Await(Interpreter* in, pid_t pid) {
     // one that dies by a signal takes the programs it ran with it.
     const bool killed = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
     kill(-pid, killed ? SIGKILL : SIGTERM);
-    while (hostinput::ProgramAttached()) hostinput::DetachProgram();
+    // One attachment stays until it is known whether a replacement starts, so that a headless
+    // script never finds the machine without a program in between.
+    hostinput::DetachAllBut(1);
     g_group.store(-1);
     waitpid(pid, nullptr, 0);
     std::lock_guard<std::mutex> guard(in->lock);
@@ -279,8 +281,10 @@ void Await(Interpreter* in, pid_t pid) {
       mode = "/p";
     }
     if (!mode || !Launch(in, mode, {})) break;
+    hostinput::DetachProgram();  // the replacement holds its own
     pid = in->pid;
   }
+  hostinput::DetachProgram();
   machine::BumpGeneration();
   machine::WakeFrontEnd();
 }

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/device_layer.h"
@@ -15,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/ivt.h"
 #include "shell/wait_cursor.h"
+#include "window/label.h"
 #include "window/list_box.h"
 #include "window/mouse_cursor.h"
 #include "window/scroll_bar.h"
@@ -91,12 +93,26 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_HSCROLL_BAR, {HScrollBarProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_CHILD_VSCROLL_BAR, {VScrollBarProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_CHILD_HSCROLL_BAR, {HScrollBarProc}, RowInit::kNone, nullptr, nullptr},
-    // the push button, label, panel, radio button and check box
+    // the push button
+    {CLS_LABEL, {LabelProc}, RowInit::kCreate, nullptr, nullptr},
+    {CLS_PANEL, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::panel},
+    {CLS_RADIO_BUTTON, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::radio_button},
+    {CLS_CHECK_BOX, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::check_box},
     {CLS_LIST_BOX, {ListBoxProc}, RowInit::kCreate, nullptr, nullptr},
     // the edit field, the combo box, the close box, folders, associations, group files, the
     // menu bar (failing with kEnvironmentFailText), desktop icons, the screen saver and the
     // tool classes
 };
+
+constexpr size_t kReducedRowCount =
+    std::ranges::count_if(kNavoraRows, [](const StartupRow& row) { return !row.full_build_only; });
+constexpr std::array<StartupRow, kReducedRowCount> kReducedRows = [] {
+  std::array<StartupRow, kReducedRowCount> rows{};
+  size_t n = 0;
+  for (const StartupRow& row : kNavoraRows)
+    if (!row.full_build_only) rows[n++] = row;
+  return rows;
+}();
 
 int32_t Initialise(const StartupRow& row, bool restart) {
   switch (row.init) {
@@ -116,9 +132,16 @@ int32_t Initialise(const StartupRow& row, bool restart) {
 
 // Registers and initialises every row; the failure text of the row that stopped, or null.
 // *saved_memory tells whether the restart's memory came back from memory.swp.
-const char* RegisterAll(std::span<const StartupRow> rows, bool restart, bool* saved_memory) {
+const char* RegisterAll(std::span<const StartupRow> rows, const ShellVariant& variant, bool restart,
+                        bool* saved_memory) {
   for (const StartupRow& row : rows) {
     if (row.call) row.call();
+    if (row.variant_proc) {
+      // A class this program leaves out is not there at all.
+      const ClassProc proc = variant.*row.variant_proc;
+      if (!proc) continue;
+      RegisterClassProc(row.class_id, -1, proc);
+    }
     for (ClassProc proc : row.procs) {
       if (!proc) break;
       RegisterClassProc(row.class_id, -1, proc);
@@ -173,6 +196,8 @@ int32_t FailStartup(const char* text) {
 
 std::span<const StartupRow> NavoraStartupTable() { return kNavoraRows; }
 
+std::span<const StartupRow> ReducedStartupTable() { return kReducedRows; }
+
 void RestoreDefaultPalette() {
   for (uint8_t i = 0; i < DefaultPalette.size(); ++i)
     SetPaletteEntry(i, DefaultPalette[i][0], DefaultPalette[i][1], DefaultPalette[i][2]);
@@ -212,7 +237,7 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   });
 
   bool saved_memory = false;
-  if (const char* failure = RegisterAll(parts.rows, restart, &saved_memory)) return FailStartup(failure);
+  if (const char* failure = RegisterAll(parts.rows, parts.variant, restart, &saved_memory)) return FailStartup(failure);
   EmptyLaunchBatchFile();
   Console("[>5h");
 
@@ -231,4 +256,6 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   return Shutdown(code);
 }
 
-int32_t NavoraMain(int argc, char** argv) { return RunShell(argc, argv, {NavoraStartupTable(), nullptr}); }
+int32_t NavoraMain(int argc, char** argv, const ShellVariant& variant) {
+  return RunShell(argc, argv, {NavoraStartupTable(), nullptr, variant});
+}

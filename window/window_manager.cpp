@@ -7,11 +7,11 @@
 #include "core/graphics.h"
 #include "core/main_loop.h"
 #include "core/path_helpers.h"
-#include "core/text_screen.h"
 #include "core/window_hooks.h"
 #include "platform/dos.h"
 #include "window/client_calls.h"
 #include "window/colour_settings.h"
+#include "window/control_text.h"
 #include "window/input_routing.h"
 #include "window/mouse_cursor.h"
 #include "window/repaint.h"
@@ -336,16 +336,7 @@ int32_t OnGetText(TextSlotRequest& r) {
   const auto* data = reinterpret_cast<const char*>(LockHandle(*slot));
   if (!data || size < 1) return kDone;
   // At most length bytes, and never half a double-byte character.
-  const size_t length = strnlen(data, static_cast<size_t>(size));
-  const size_t want = std::min<size_t>(length, r.length);
-  size_t n = 0;
-  while (n < want) {
-    const size_t bytes = n + 1 < length ? static_cast<size_t>(TextCharBytes(data + n)) : 1;
-    if (n + bytes > want) break;
-    n += bytes;
-  }
-  std::memcpy(r.buffer, data, n);
-  r.buffer[n] = '\0';
+  CopyTextOut(data, strnlen(data, static_cast<size_t>(size)), r.buffer, size_t{r.length} + 1);
   r.buffer[r.length] = '\0';
   UnlockHandle(*slot);
   r.result = 0;

@@ -8,17 +8,17 @@
 
 #include "core/text_screen.h"
 #include "platform/sjis.h"
-#include "tests/window/control_fixture.h"
+#include "tests/window/list_fixture.h"
 
 namespace {
 
-using ctltest::Note;
+using listtest::Note;
 
 constexpr int16_t kX = 96, kY = 48, kW = 200;
 constexpr uint8_t kNumber = 3;
 constexpr uint16_t kUp = 0x3A00, kDown = 0x3D00;
 
-class ListBoxTest : public ctltest::ControlTest {
+class ListBoxTest : public listtest::ListControlTest {
  protected:
   // A list box of rows rows holding items named "I0", "I1", ...
   WindowHandle List(int rows, int items, uint32_t style = WS_VISIBLE) {

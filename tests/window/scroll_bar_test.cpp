@@ -6,13 +6,13 @@
 #include <iterator>
 #include <optional>
 
-#include "tests/window/control_fixture.h"
+#include "tests/window/list_fixture.h"
 #include "tests/window/relief_rules.h"
 
 namespace {
 
-using ctltest::ControlTest;
-using ctltest::Note;
+using listtest::ListControlTest;
+using listtest::Note;
 
 constexpr int16_t kBarX = 200, kBarY = 16;
 constexpr uint8_t kNumber = 7;
@@ -20,7 +20,7 @@ constexpr ColourCode kFace = 0x3F;
 
 Note Scroll(uint8_t code, int16_t value) { return {MSG_SCROLL_NOTIFY, static_cast<uint16_t>(kNumber << 8 | code), value}; }
 
-class ScrollBarTest : public ControlTest {
+class ScrollBarTest : public ListControlTest {
  protected:
   WindowHandle Bar(int16_t h, int16_t step, int16_t total, int16_t page, int16_t position,
                    int16_t class_id = CLS_VSCROLL_BAR, uint8_t number = kNumber) const {
