@@ -482,9 +482,23 @@ int32_t Insert(ListBoxData& d, int index, const char* text) {
   return kDone;
 }
 
+// The block grows in place (the first item allocates it) and keeps its handle.
 int32_t Append(ListBoxData& d, const char* text) {
   if (d.last + 1 >= d.item_limit) return kPassOn;
-  if (!ReplaceBlock(d, d.size, 0, text ? text : "")) return kFailed;
+  if (d.items == kNoHandle) {
+    if (!ReplaceBlock(d, 0, 0, text ? text : "")) return kFailed;
+    ++d.last;
+    return kDone;
+  }
+  const char* s = text ? text : "";
+  const size_t length = std::strlen(s), new_size = size_t{d.size} + length + 2;
+  if (new_size > UINT16_MAX || ReallocHandle(static_cast<uint16_t>(new_size), d.items) != kDone) return kFailed;
+  uint8_t* data = LockHandle(d.items);
+  if (!data) return kFailed;
+  data[d.size] = 0;
+  std::memcpy(data + d.size + 1, s, length + 1);
+  UnlockHandle(d.items);
+  d.size = static_cast<uint16_t>(new_size);
   ++d.last;
   return kDone;
 }

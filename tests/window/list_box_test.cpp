@@ -194,6 +194,10 @@ TEST_F(ListBoxTest, TheLimitAndIndicesPastTheItemsAreRefused) {
 
   const WindowHandle small = Make(CLS_LIST_BOX, 320, 200, 120, 64, 5);
   AddControlString(small, "B");
+  const MemHandle block = Data(small).items;
+  AddControlString(small, "C");
+  EXPECT_EQ(Data(small).items, block);  // an added item grows the block in place
+  SendMessage(small, CTL_DELETE_STRING, 1, 0);
   EXPECT_EQ(SendMessage(small, CTL_INSERT_STRING, 2, PtrToLParam("X")), kPassOn);
   EXPECT_EQ(SendMessage(small, CTL_INSERT_STRING, 0, PtrToLParam("A")), kDone);
   EXPECT_EQ(SendMessage(small, CTL_INSERT_STRING, 2, PtrToLParam("C")), kDone);
