@@ -18,9 +18,12 @@
 #include "shell/folder_class.h"
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
+#include "window/combo_box.h"
 #include "window/edit_field.h"
 #include "window/label.h"
+#include "window/list_box.h"
 #include "window/mouse_cursor.h"
+#include "window/scroll_bar.h"
 #include "window/window_ids.h"
 #include "window/window_manager.h"
 
@@ -89,14 +92,20 @@ constexpr StartupRow kNavoraRows[] = {
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
     {SVC_WINDOW, {}, RowInit::kSettingsChanged, nullptr, nullptr},
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
-    // the scroll bars and the push button
+    // The scroll bars share one table of slots, which the first class's creation empties.
+    {CLS_VSCROLL_BAR, {VScrollBarProc}, RowInit::kCreate, nullptr, nullptr},
+    {CLS_HSCROLL_BAR, {HScrollBarProc}, RowInit::kNone, nullptr, nullptr},
+    {CLS_CHILD_VSCROLL_BAR, {VScrollBarProc}, RowInit::kNone, nullptr, nullptr},
+    {CLS_CHILD_HSCROLL_BAR, {HScrollBarProc}, RowInit::kNone, nullptr, nullptr},
+    // the push button
     {CLS_LABEL, {LabelProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_PANEL, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::panel},
     {CLS_RADIO_BUTTON, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::radio_button},
     {CLS_CHECK_BOX, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::check_box},
-    // the list box
+    {CLS_LIST_BOX, {ListBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_EDIT_FIELD, {EditFieldProc}, RowInit::kCreate, nullptr, nullptr},
-    // the combo box and the close box
+    {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
+    // the close box
     {CLS_FOLDER, {FolderProc}, RowInit::kCreate, nullptr, nullptr},
     // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
     // icons, the screen saver and the tool classes
