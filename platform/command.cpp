@@ -13,9 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/command_internal.h"
 #include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/dos_keyboard.h"
 #include "platform/host_input.h"
 #include "platform/io.h"
 #include "platform/ivt.h"
@@ -27,122 +29,15 @@
 extern char** environ;
 
 namespace command {
+
+using namespace internal;
+
 namespace {
 
 const machine_dir::Config* g_config = nullptr;
-
-// --- Text ----------------------------------------------------------------------------------
-
-using dos::internal::IsLead;
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
-std::string UpperText(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    out += Upper(s[i]);
-    if (IsLead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) out += s[++i];
-  }
-  return out;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-// What ends the command word and separates batch arguments.
-bool IsDelimiter(char c) { return IsBlank(c) || c == ',' || c == ';' || c == '='; }
-
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// The first kMaxLine bytes, never ending inside a double-byte character.
-std::string_view CutLine(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const size_t width = (IsLead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-    if (i + width > kMaxLine) break;
-    i += width;
-  }
-  return s.substr(0, i);
-}
-
-// Words of s: batch arguments split at every delimiter, a program's arguments at blanks, as
-// its run-time library splits them.
-std::vector<std::string> SplitArgs(std::string_view s, bool (*split)(char) = IsDelimiter) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && split(s[i])) ++i;
-    const size_t start = i;
-    while (i < s.size() && !split(s[i])) ++i;
-    if (i > start) out.emplace_back(s.substr(start, i - start));
-  }
-  return out;
-}
-
-// The master environment: "NAME=value" strings ending with an empty one.
-const char* Variable(std::string_view name) {
-  const char* env = machine::Get().dos.environment;
-  for (size_t at = 0; at < machine::kEnvironmentBytes && env[at];) {
-    const char* entry = env + at;
-    const size_t len = strnlen(entry, machine::kEnvironmentBytes - at);
-    if (len > name.size() && entry[name.size()] == '=' && std::string_view(entry, name.size()) == name)
-      return entry + name.size() + 1;
-    at += len + 1;
-  }
-  return nullptr;
-}
-
-// --- Output --------------------------------------------------------------------------------
-
-// Where the output of the line being run goes: the console, nowhere (NUL) or a DOS file.
-struct Output {
-  bool null = false;
-  uint16_t handle = dos::kStdOut;
-};
-Output g_out;
-
-void Print(std::string_view text) {
-  if (g_out.null) return;
-  while (!text.empty()) {
-    uint16_t done = 0;
-    const uint16_t n = static_cast<uint16_t>(std::min<size_t>(text.size(), 0x8000));
-    if (dos::Write(g_out.handle, text.data(), n, &done) != dos::kOk || done == 0) return;
-    text.remove_prefix(done);
-  }
-}
-void PrintLine(std::string_view text) {
-  Print(text);
-  Print("\r\n");
-}
+bool g_abort = false;  // Abort was the answer to a critical error: the line and its batch files end
 
 // --- Lookup --------------------------------------------------------------------------------
-
-bool IsFile(const std::string& path) {
-  uint8_t attr = 0;
-  return dos::GetAttributes(path, &attr) == dos::kOk && !(attr & (dos::kDirectory | dos::kVolume));
-}
-
-// The last path component.
-std::string_view BaseName(std::string_view path) {
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '\\' || path[i] == ':') start = i + 1;
-    if (IsLead(static_cast<uint8_t>(path[i]))) ++i;
-  }
-  return path.substr(std::min(start, path.size()));
-}
-
-std::string Extension(std::string_view path) {
-  const std::string_view base = BaseName(path);
-  const size_t dot = base.rfind('.');
-  return dot == std::string_view::npos ? std::string() : UpperText(base.substr(dot));
-}
 
 // DOS command lookup: the current directory, then each directory of PATH; with no extension
 // .COM, .EXE and .BAT in turn. A word with a drive or directory is looked for there only.
@@ -198,15 +93,6 @@ std::string BinPath(const char* executable) {
 }
 
 // --- Program runs --------------------------------------------------------------------------
-
-// The machine as a dead program must not leave it: keyboard line unmasked, graphic charger
-// off, kanji generator in code mode, no vector reaching into the dead process.
-void PutMachineInOrder(uint32_t first_run, uint32_t last_run) {
-  io::Out(keyboard::kMaskPort, static_cast<uint8_t>(io::In(keyboard::kMaskPort) & ~keyboard::kKeyboardLine));
-  io::Out(0x7C, 0x00);
-  io::Out(0x68, 0x0A);
-  for (uint32_t run = first_run; run <= last_run; ++run) ivt::DropThunksOf(run);
-}
 
 // Forwards what a host program writes to the output of the line, as Shift-JIS with CR LF.
 void Forward(int fd) {
@@ -284,11 +170,7 @@ RunResult Spawn(const std::vector<std::string>& args, const std::string& host_di
   if (WIFSIGNALED(status)) {
     const int sig = WTERMSIG(status);
     PutMachineInOrder(first_run, s.run_counter.load());
-    // Said on the console whatever the line's output was redirected to.
-    const Output redirected = g_out;
-    g_out = Output{};
-    PrintLine("Program ended by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")");
-    g_out = redirected;
+    PrintConsole("Program ended by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")\r\n");
     result.code = static_cast<uint8_t>(128 + sig);
     result.type = kEndAborted;
     return result;
@@ -328,20 +210,6 @@ RunResult RunHostProgram(const std::string& host_path, std::string_view tail) {
 }
 
 // --- The interpreter -----------------------------------------------------------------------
-
-struct Batch {
-  std::vector<std::string> lines;
-  std::vector<std::string> args;  // %0 ... %9
-  size_t next = 0;
-};
-
-struct Interp {
-  bool echo = true;
-  RunResult last;                 // errorlevel is last.code
-  Batch* batch = nullptr;         // the batch file being run, or null for a /c line
-  std::optional<Batch> chain;     // a batch file named by a line takes over
-  bool ended = false;             // the batch stops (a missing label)
-};
 
 // Reads a batch file through DOS: lines end at LF (CR dropped), the file at Ctrl-Z.
 bool LoadBatch(const std::string& path, std::string_view tail, Batch* out) {
@@ -398,290 +266,252 @@ std::string Expand(std::string_view s, const Batch& b) {
   return out;
 }
 
-bool IsNul(std::string_view name) {
-  const std::string base = UpperText(BaseName(name));
-  return base == "NUL" || base.compare(0, 4, "NUL.") == 0;
-}
-
-// Takes ">FILE" or ">>FILE" out of the line.
-struct Redirect {
-  bool present = false;
-  bool append = false;
-  std::string target;
-};
-Redirect TakeRedirect(std::string* line) {
-  Redirect r;
-  const size_t gt = line->find('>');
-  if (gt == std::string::npos) return r;
-  size_t i = gt + 1;
-  if (i < line->size() && (*line)[i] == '>') r.append = true, ++i;
-  while (i < line->size() && IsBlank((*line)[i])) ++i;
+// The next word of *s (after delimiters, a double-byte character kept whole); *s goes past it.
+std::string_view TakeWord(std::string_view* s, bool (*split)(char) = IsDelimiter) {
+  size_t i = 0;
+  while (i < s->size() && split((*s)[i])) ++i;
   const size_t start = i;
-  while (i < line->size() && !IsBlank((*line)[i]) && (*line)[i] != '>') ++i;
-  r.present = true;
-  r.target = line->substr(start, i - start);
-  line->erase(gt, i - gt);
-  return r;
+  while (i < s->size() && !split((*s)[i])) i += (IsLead(static_cast<uint8_t>((*s)[i])) && i + 1 < s->size()) ? 2 : 1;
+  i = std::min(i, s->size());
+  const std::string_view word = s->substr(start, i - start);
+  s->remove_prefix(i);
+  return word;
 }
 
-bool OpenRedirect(const Redirect& r, Output* out) {
-  if (IsNul(r.target)) return out->null = true, true;
-  uint16_t h = 0;
-  if (r.append && dos::Open(r.target, dos::kOpenWrite, &h) == dos::kOk) {
-    uint32_t pos = 0;
-    dos::Seek(h, dos::kSeekEnd, 0, &pos);
-  } else if (dos::Create(r.target, 0, &h) != dos::kOk) {
-    return false;
+// Where the first of chars stands in s outside double-byte characters, or npos.
+size_t FindOutsideKanji(std::string_view s, std::string_view chars, size_t from = 0) {
+  for (size_t i = from; i < s.size(); ++i) {
+    if (IsLead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) {
+      ++i;
+      continue;
+    }
+    if (chars.find(s[i]) != std::string_view::npos) return i;
   }
-  out->handle = h;
+  return std::string_view::npos;
+}
+
+// --- Redirection and pipes -----------------------------------------------------------------
+
+// "<FILE", ">FILE" and ">>FILE" taken out of a line.
+struct Redirects {
+  std::optional<std::string> in, out;
+  bool append = false;
+};
+
+bool TakeRedirects(std::string* line, Redirects* r) {
+  for (size_t at; (at = FindOutsideKanji(*line, "<>")) != std::string::npos;) {
+    const bool input = (*line)[at] == '<';
+    size_t i = at + 1;
+    const bool append = !input && i < line->size() && (*line)[i] == '>';
+    if (append) ++i;
+    while (i < line->size() && IsBlank((*line)[i])) ++i;
+    const size_t start = i;
+    const size_t end = std::min(FindOutsideKanji(*line, " \t<>|", start), line->size());
+    if (end == start) return false;
+    (input ? r->in : r->out) = line->substr(start, end - start);
+    if (!input) r->append = append;
+    line->erase(at, end - at);
+  }
   return true;
 }
 
-RunResult Execute(Interp& in, std::string line);
-
-// --- Internal commands ---------------------------------------------------------------------
-
-std::string CurrentDir(uint8_t drive) {
-  char dir[64] = {};
-  dos::GetCurrentDir(static_cast<uint8_t>(drive + 1), dir);
-  return std::string(1, static_cast<char>('A' + drive)) + ":\\" + dir;
+void CloseStream(uint16_t handle, uint16_t standard) {
+  if (handle != standard) dos::Close(handle);
 }
 
-void Echo(Interp& in, std::string_view rest) {
-  // The character after ECHO only separates; "ECHO." prints an empty line.
-  const std::string_view text = rest.empty() ? rest : rest.substr(1);
-  const std::string word = UpperText(Trim(text));
-  if (Trim(text).empty() && (rest.empty() || IsBlank(rest[0]))) {
-    PrintLine(in.echo ? "ECHO is on" : "ECHO is off");
-  } else if (word == "ON" || word == "OFF") {
-    in.echo = word == "ON";
-  } else {
-    PrintLine(text);
-  }
-}
-
-void Set(std::string_view rest) {
-  rest = Trim(rest);
-  if (rest.empty()) {
-    const char* env = machine::Get().dos.environment;
-    for (size_t at = 0; at < machine::kEnvironmentBytes && env[at];) {
-      const size_t len = strnlen(env + at, machine::kEnvironmentBytes - at);
-      PrintLine(std::string_view(env + at, len));
-      at += len + 1;
+// Opens what the redirections name over the streams; false, with DOS's message, when one fails.
+bool OpenRedirects(const Redirects& r, Streams* io) {
+  uint16_t h = 0;
+  if (r.in) {
+    if (dos::Error e = dos::Open(*r.in, dos::kOpenRead, &h)) {
+      PrintLine(e == dos::kInvalidDrive ? "Invalid drive specification" : "File not found");
+      return false;
     }
-    return;
+    io->in = h;
   }
-  const size_t eq = rest.find('=');
-  if (eq == std::string_view::npos || eq == 0) return PrintLine("Syntax error");
-  if (!dos::SetMasterVariable(rest.substr(0, eq), rest.substr(eq + 1))) PrintLine("Out of environment space");
-}
-
-void Path(std::string_view rest) {
-  rest = Trim(rest);
-  if (rest.empty()) {
-    const char* p = Variable("PATH");
-    return PrintLine(p ? "PATH=" + std::string(p) : "No Path");
-  }
-  if (rest == ";") rest = {};
-  if (!dos::SetMasterVariable("PATH", UpperText(rest))) PrintLine("Out of environment space");
-}
-
-void ChangeDir(std::string_view rest) {
-  rest = Trim(rest);
-  if (rest.empty()) return PrintLine(CurrentDir(dos::GetCurrentDrive()));
-  if (rest.size() == 2 && rest[1] == ':') {
-    const int drive = Upper(rest[0]) - 'A';
-    if (drive < 0 || drive >= machine::kDriveCount || !dos::internal::DriveExists(static_cast<uint8_t>(drive)))
-      return PrintLine("Invalid drive specification");
-    return PrintLine(CurrentDir(static_cast<uint8_t>(drive)));
-  }
-  if (dos::ChangeDir(rest) != dos::kOk) PrintLine("Invalid directory");
-}
-
-void Pause() {
-  Print("Press any key to continue . . .");
-  io::Out(keyboard::kMaskPort, static_cast<uint8_t>(io::In(keyboard::kMaskPort) & ~keyboard::kKeyboardLine));
-  while (bios::KeyRead() == 0) cpu::Idle();
-  PrintLine("");
-}
-
-// Copies one file; answers the message of a failure, or "" when it was copied.
-const char* CopyFile(const std::string& from, std::string to) {
-  uint8_t attr = 0;
-  if (!IsFile(from)) return "File not found";
-  if (to.empty() || to.back() == '\\' || to.back() == ':' ||
-      (dos::GetAttributes(to, &attr) == dos::kOk && (attr & dos::kDirectory))) {
-    if (!to.empty() && to.back() != '\\' && to.back() != ':') to += '\\';
-    to += std::string(BaseName(from));
-  }
-  dos::internal::Resolved a, b;
-  if (dos::internal::Resolve(from, 0, &a) == dos::kOk && dos::internal::Resolve(to, 0, &b) == dos::kOk &&
-      b.entry && a.HostPath() == b.HostPath())
-    return "File cannot be copied onto itself";
-  uint16_t in = 0, out = 0;
-  if (dos::Open(from, dos::kOpenRead, &in) != dos::kOk) return "File not found";
-  if (dos::Create(to, 0, &out) != dos::kOk) {
-    dos::Close(in);
-    return "File creation error";
-  }
-  char buf[8192];
-  uint16_t done = 0, written = 0;
-  bool ok = true;
-  while (ok && dos::Read(in, buf, sizeof buf, &done) == dos::kOk && done > 0)
-    ok = dos::Write(out, buf, done, &written) == dos::kOk && written == done;
-  uint16_t time = 0, date = 0;
-  if (dos::GetFileTime(in, &time, &date) == dos::kOk) dos::SetFileTime(out, time, date);
-  dos::Close(in);
-  dos::Close(out);
-  if (!ok) {
-    dos::Delete(to);
-    return "Insufficient disk space";
-  }
-  return "";
-}
-
-void Copy(std::string_view rest) {
-  const std::vector<std::string> args = SplitArgs(rest);
-  if (args.empty()) return PrintLine("Required parameter missing");
-  const char* failure = CopyFile(args[0], args.size() > 1 ? args[1] : std::string());
-  if (*failure) PrintLine(failure);
-  PrintLine(*failure ? "        0 file(s) copied" : "        1 file(s) copied");
-}
-
-void Goto(Interp& in, std::string_view rest) {
-  if (!in.batch) return;
-  std::string_view label = TrimLeft(rest);
-  if (!label.empty() && label[0] == ':') label.remove_prefix(1);
-  const std::vector<std::string> target = SplitArgs(label);
-  const std::string want = target.empty() ? std::string() : UpperText(target[0].substr(0, 8));
-  for (size_t i = 0; i < in.batch->lines.size(); ++i) {
-    std::string_view l = TrimLeft(in.batch->lines[i]);
-    if (l.empty() || l[0] != ':') continue;
-    const std::vector<std::string> words = SplitArgs(l.substr(1));
-    if (!words.empty() && UpperText(words[0].substr(0, 8)) == want) {
-      in.batch->next = i + 1;
-      return;
+  if (r.out) {
+    dos::Error e = dos::kFileNotFound;
+    if (r.append && (e = dos::Open(*r.out, dos::kOpenWrite, &h)) == dos::kOk) {
+      uint32_t pos = 0;
+      dos::Seek(h, dos::kSeekEnd, 0, &pos);
+    } else if (e != dos::kInvalidDrive) {
+      e = dos::Create(*r.out, 0, &h);
     }
-  }
-  PrintLine("Label not found");
-  in.ended = true;
-}
-
-RunResult If(Interp& in, std::string_view rest) {
-  std::vector<std::string> words = SplitArgs(rest);
-  size_t at = 0;
-  const bool negate = !words.empty() && UpperText(words[0]) == "NOT";
-  if (negate) ++at;
-  if (words.size() < at + 3 || UpperText(words[at]) != "ERRORLEVEL") {
-    PrintLine("Syntax error");
-    return in.last;
-  }
-  const std::string& number = words[at + 1];
-  if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 3) {
-    PrintLine("Syntax error");
-    return in.last;
-  }
-  if ((in.last.code >= std::stoi(number)) == negate) return in.last;
-  // The command is what follows the number.
-  std::string_view command = TrimLeft(rest);
-  for (size_t w = 0; w <= at + 1; ++w) {
-    while (!command.empty() && !IsDelimiter(command.front())) command.remove_prefix(1);
-    while (!command.empty() && IsDelimiter(command.front())) command.remove_prefix(1);
-  }
-  return Execute(in, std::string(command));
-}
-
-// "COMMAND.COM /c LINE": a second interpreter runs the line; without /c there is nothing to do.
-RunResult Nested(std::string_view tail) {
-  tail = TrimLeft(tail);
-  if (tail.size() < 2 || tail[0] != '/' || Upper(tail[1]) != 'C') return RunResult{};
-  return RunLine(TrimLeft(tail.substr(2)));
-}
-
-// --- Lines ---------------------------------------------------------------------------------
-
-using Internal = void (*)(Interp&, std::string_view);
-struct InternalCommand {
-  const char* name;
-  Internal run;
-};
-const InternalCommand kInternal[] = {
-    {"ECHO", Echo},
-    {"REM", [](Interp&, std::string_view) {}},
-    {"SET", [](Interp&, std::string_view r) { Set(r); }},
-    {"PATH", [](Interp&, std::string_view r) { Path(r); }},
-    {"CD", [](Interp&, std::string_view r) { ChangeDir(r); }},
-    {"CHDIR", [](Interp&, std::string_view r) { ChangeDir(r); }},
-    {"PAUSE", [](Interp&, std::string_view) { Pause(); }},
-    {"COPY", [](Interp&, std::string_view r) { Copy(r); }},
-    {"GOTO", Goto},
-};
-
-RunResult RunWord(Interp& in, const std::string& word, std::string_view tail) {
-  if (IsInterpreter(word)) return Nested(tail);
-  std::string name = UpperText(BaseName(word));
-  const std::string ext = Extension(name);
-  if (ext == ".EXE" || ext == ".COM") name.resize(name.size() - ext.size());
-  if (const machine_dir::HostProgram* p = machine_dir::FindProgram(*g_config, name))
-    return RunHostProgram(p->host_path, tail);
-  const std::optional<std::string> found = Find(word);
-  if (found && Extension(*found) == ".BAT") {
-    Batch b;
-    if (LoadBatch(*found, tail, &b)) {
-      in.chain = std::move(b);
-      return in.last;
+    if (e != dos::kOk) {
+      if (r.in) CloseStream(io->in, g_io.in);
+      io->in = g_io.in;
+      PrintLine(e == dos::kInvalidDrive ? "Invalid drive specification" : "File creation error");
+      return false;
     }
+    io->out = h;
   }
-  RunResult r;
-  if (found && RunProgram(*found, tail, &r)) return r;
-  PrintLine("Bad command or file name");
-  return in.last;
+  return true;
 }
 
-// Runs one expanded line; the line's redirection applies to whatever it runs.
-RunResult Execute(Interp& in, std::string line) {
-  Redirect redirect = TakeRedirect(&line);
-  const Output kept = g_out;
-  if (redirect.present && !OpenRedirect(redirect, &g_out)) {
-    PrintLine("File creation error");
-    return in.last;
-  }
+void RunWord(Interp& in, const std::string& word, std::string_view tail);
+
+// A drive change reads the drive, as the interpreter reads its current directory, so that a
+// drive without a medium raises the critical error; on abort the drive stays what it was.
+void ChangeDrive(const std::string& word) {
+  const int drive = Upper(word[0]) - 'A';
+  if (drive < 0 || drive >= machine::kDriveCount || !dos::internal::DriveExists(static_cast<uint8_t>(drive)))
+    return PrintLine("Invalid drive specification");
+  const uint8_t before = dos::GetCurrentDrive();
+  dos::SelectDrive(static_cast<uint8_t>(drive));
+  if (dos::internal::CheckDrive(static_cast<uint8_t>(drive), false) != dos::kOk && g_abort) dos::SelectDrive(before);
+}
+
+// One command of a line, with its redirections.
+void RunCommand(Interp& in, std::string line) {
+  Redirects r;
+  if (!TakeRedirects(&line, &r)) return PrintLine("File creation error");
+  const Streams kept = g_io;
+  if (!OpenRedirects(r, &g_io)) return;
   std::string_view rest = TrimLeft(line);
   size_t end = 0;
   while (end < rest.size() && !IsDelimiter(rest[end]) && rest[end] != '/') end += IsLead(static_cast<uint8_t>(rest[end])) ? 2 : 1;
   end = std::min(end, rest.size());
   const std::string word(rest.substr(0, end));
-  const std::string upper = UpperText(word);
-  RunResult result = in.last;
-  bool handled = false;
   if (word.empty()) {
-    handled = true;
   } else if (word.size() == 2 && word[1] == ':') {
-    const int drive = Upper(word[0]) - 'A';
-    handled = true;
-    if (drive >= 0 && drive < machine::kDriveCount && dos::internal::DriveExists(static_cast<uint8_t>(drive)))
-      dos::SelectDrive(static_cast<uint8_t>(drive));
-    else
-      PrintLine("Invalid drive specification");
-  } else if (upper == "IF") {
-    handled = true;
-    result = If(in, rest.substr(end));
-  } else {
-    for (const InternalCommand& c : kInternal) {
-      const size_t n = std::strlen(c.name);
-      // "CD\DIR", "CD.." and "ECHO." name the command without a blank.
-      if (upper.compare(0, n, c.name) == 0 && (upper.size() == n || upper[n] == '.' || upper[n] == '\\')) {
-        c.run(in, rest.substr(n));
-        handled = true;
+    ChangeDrive(word);
+  } else if (!RunInternal(in, UpperText(word), rest, &in.last)) {
+    RunWord(in, word, rest.substr(end));
+  }
+  CloseStream(g_io.in, kept.in);
+  CloseStream(g_io.out, kept.out);
+  g_io = kept;
+  if (g_abort) in.terminated = true;
+  g_abort = false;
+}
+
+// The temporary file between two commands of a pipe: in TEMP, else the current drive's root.
+std::string PipeFile(int n) {
+  std::string dir = "\\";
+  if (const char* temp = Variable("TEMP"); temp && *temp && IsDirectory(temp)) {
+    dir = temp;
+    if (dir.back() != '\\') dir += '\\';
+  }
+  return dir + "%PIPE" + std::to_string(n) + ".$$$";
+}
+
+}  // namespace
+
+namespace internal {
+
+RunResult Execute(Interp& in, std::string line) {
+  std::vector<std::string> parts;
+  for (size_t at; (at = FindOutsideKanji(line, "|")) != std::string::npos; line.erase(0, at + 1))
+    parts.push_back(line.substr(0, at));
+  parts.push_back(line);
+  if (parts.size() == 1) {
+    RunCommand(in, std::move(parts[0]));
+    return in.last;
+  }
+  // Each command's output becomes the next one's input through a file, as DOS pipes run.
+  const Streams kept = g_io;
+  std::vector<std::string> files;
+  for (size_t i = 0; i < parts.size() && !in.terminated && !in.last.reset; ++i) {
+    g_io = kept;
+    if (i > 0 && dos::Open(files.back(), dos::kOpenRead, &g_io.in) != dos::kOk) break;
+    if (i + 1 < parts.size()) {
+      files.push_back(PipeFile(static_cast<int>(i + 1)));
+      if (dos::Create(files.back(), 0, &g_io.out) != dos::kOk) {
+        CloseStream(g_io.in, kept.in);
+        g_io = kept;
+        PrintLine("Intermediate file error during pipe");
+        files.pop_back();
         break;
       }
     }
+    RunCommand(in, parts[i]);
+    CloseStream(g_io.in, kept.in);
+    CloseStream(g_io.out, kept.out);
   }
-  if (!handled) result = RunWord(in, word, rest.substr(end));
-  if (g_out.handle != kept.handle) dos::Close(g_out.handle);
-  g_out = kept;
-  return result;
+  g_io = kept;
+  for (const std::string& f : files) dos::Delete(f);
+  return in.last;
 }
+
+}  // namespace internal
+
+namespace {
+
+// "COMMAND.COM /c LINE": a second interpreter runs the line; without /c it reads lines.
+RunResult Nested(std::string_view tail) {
+  tail = TrimLeft(tail);
+  if (tail.size() < 2 || tail[0] != '/' || Upper(tail[1]) != 'C') return Interact(false);
+  return RunLine(TrimLeft(tail.substr(2)));
+}
+
+void RunWord(Interp& in, const std::string& word, std::string_view tail) {
+  if (IsInterpreter(word)) {
+    in.last = Nested(tail);
+    return;
+  }
+  std::string name = UpperText(BaseName(word));
+  const std::string ext = Extension(name);
+  if (ext == ".EXE" || ext == ".COM") name.resize(name.size() - ext.size());
+  if (const machine_dir::HostProgram* p = machine_dir::FindProgram(*g_config, name)) {
+    in.last = RunHostProgram(p->host_path, tail);
+    return;
+  }
+  const std::optional<std::string> found = Find(word);
+  if (found && Extension(*found) == ".BAT") {
+    Batch b;
+    if (LoadBatch(*found, tail, &b)) {
+      in.chain = std::move(b);
+      return;
+    }
+  }
+  RunResult r;
+  if (found && RunProgram(*found, tail, &r)) {
+    in.last = r;
+    return;
+  }
+  PrintLine("Bad command or file name");
+}
+
+// --- Batch files ---------------------------------------------------------------------------
+
+std::string PromptOf(uint8_t drive) { return std::string(1, static_cast<char>('A' + drive)) + ">"; }
+
+// PROMPT's text with its $ codes, or the drive and ">".
+std::string PromptText() {
+  const char* format = Variable("PROMPT");
+  if (!format) return PromptOf(dos::GetCurrentDrive());
+  std::string out;
+  for (const char* p = format; *p; ++p) {
+    if (*p != '$') {
+      out += *p;
+      continue;
+    }
+    if (!p[1]) break;
+    const dos::Time t = dos::GetTime();
+    char buf[32];
+    switch (Upper(*++p)) {
+      case 'P': out += CurrentDir(dos::GetCurrentDrive()); break;
+      case 'N': out += static_cast<char>('A' + dos::GetCurrentDrive()); break;
+      case 'G': out += '>'; break;
+      case 'L': out += '<'; break;
+      case 'B': out += '|'; break;
+      case 'Q': out += '='; break;
+      case '$': out += '$'; break;
+      case '_': out += "\r\n"; break;
+      case 'E': out += '\x1B'; break;
+      case 'H': out += "\b \b"; break;
+      case 'T':
+        std::snprintf(buf, sizeof buf, "%2u:%02u:%02u.%02u", t.hour, t.minute, t.second, t.hundredths);
+        out += buf;
+        break;
+      case 'D': out += DayAndDate(); break;
+      case 'V': out += VersionText(); break;
+      default: break;
+    }
+  }
+  return out;
+}
+
 
 // One line of a batch file: labels are skipped, variables expanded, "@" keeps it unechoed.
 void BatchLine(Interp& in, std::string_view raw) {
@@ -691,53 +521,266 @@ void BatchLine(Interp& in, std::string_view raw) {
   std::string_view body = TrimLeft(line);
   const bool quiet = !body.empty() && body[0] == '@';
   if (quiet) body.remove_prefix(1);
-  if (in.echo && !quiet && !Trim(body).empty())
-    PrintLine(std::string(1, static_cast<char>('A' + dos::GetCurrentDrive())) + ">" + std::string(body));
+  if (in.echo && !quiet && !Trim(body).empty()) PrintLine(PromptText() + std::string(body));
   in.last = Execute(in, std::string(body));
 }
 
-RunResult RunBatches(Interp& in, Batch first) {
+bool Stopped(const Interp& in) { return in.ended || in.terminated || in.exit || in.last.reset || in.chain; }
+
+// Runs a batch file and the ones that take over from it; the batch file that was running
+// before (a CALL's caller) goes on afterwards.
+void RunBatches(Interp& in, Batch first) {
+  Batch* const caller = in.batch;
   Batch b = std::move(first);
   for (;;) {
     in.batch = &b;
     in.ended = false;
-    while (!in.ended && !in.last.reset && !in.chain && b.next < b.lines.size()) BatchLine(in, b.lines[b.next++]);
-    if (in.last.reset || !in.chain) break;
+    while (!Stopped(in) && b.next < b.lines.size()) {
+      if (dos::TakeBreakKey()) OfferTermination(in);
+      if (!in.terminated) BatchLine(in, b.lines[b.next++]);
+    }
+    if (in.last.reset || in.terminated || in.exit || !in.chain) break;
     b = std::move(*in.chain);
     in.chain.reset();
   }
-  in.batch = nullptr;
+  in.batch = caller;
+  in.ended = false;
+}
+
+// A line as the interpreter takes it from its caller or its prompt: a batch file it names
+// runs with echo on, and the echo state is what it was afterwards.
+RunResult RunTop(Interp& in, std::string_view line) {
+  in.last = Execute(in, std::string(CutLine(line)));
+  if (in.chain && !in.last.reset) {
+    Batch b = std::move(*in.chain);
+    in.chain.reset();
+    const bool echo = in.echo;
+    in.echo = true;
+    RunBatches(in, std::move(b));
+    in.echo = echo;
+  }
+  in.terminated = false;
   return in.last;
 }
+
+// --- Control -------------------------------------------------------------------------------
+
+// Whether a name for IF EXIST is there: a file matching it, or a device in an existing directory.
+bool Exists(std::string_view name) {
+  return DeviceOf(name) != dos::internal::Device::kNone || !FindAll(name, 0).empty();
+}
+
+}  // namespace
+
+namespace internal {
+
+void OfferTermination(Interp& in) {
+  PrintConsole("^C\r\n");
+  if (in.batch && AskYesNo("Terminate batch job (Y/N)? ")) in.terminated = true;
+}
+
+void Pause(Interp& in) {
+  Print("Press any key to continue . . .");
+  UnmaskKeyboard();
+  uint16_t key = 0;
+  while ((key = bios::KeyRead()) == 0) cpu::Idle();
+  if ((key >> 8) == 0x60 || (key & 0xFF) == 0x03) return OfferTermination(in);
+  PrintLine("");
+}
+
+void Goto(Interp& in, std::string_view rest) {
+  if (!in.batch) return;
+  std::string_view label = TrimLeft(rest);
+  if (!label.empty() && label[0] == ':') label.remove_prefix(1);
+  const std::string want = UpperText(TakeWord(&label).substr(0, 8));
+  for (size_t i = 0; i < in.batch->lines.size(); ++i) {
+    std::string_view l = TrimLeft(in.batch->lines[i]);
+    if (l.empty() || l[0] != ':') continue;
+    l.remove_prefix(1);
+    if (UpperText(TakeWord(&l).substr(0, 8)) == want) {
+      in.batch->next = i + 1;
+      return;
+    }
+  }
+  PrintLine("Label not found");
+  in.ended = true;
+}
+
+void Shift(Interp& in) {
+  if (in.batch && !in.batch->args.empty()) in.batch->args.erase(in.batch->args.begin());
+}
+
+void If(Interp& in, std::string_view rest) {
+  std::string_view s = rest;
+  std::string_view word = TakeWord(&s);
+  const bool negate = UpperText(word) == "NOT";
+  if (negate) word = TakeWord(&s);
+  bool holds = false;
+  const std::string upper = UpperText(word);
+  if (upper == "ERRORLEVEL") {
+    const std::string_view number = TakeWord(&s);
+    if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string_view::npos)
+      return PrintLine("Syntax error");
+    holds = in.last.code >= std::stoi(std::string(number));
+  } else if (upper == "EXIST") {
+    const std::string_view name = TakeWord(&s);
+    if (name.empty()) return PrintLine("Syntax error");
+    holds = Exists(name);
+  } else {
+    // "a==b": the operands as written, compared byte for byte.
+    s = TrimLeft(s);
+    if (word.empty() || s.substr(0, 2) != "==") return PrintLine("Syntax error");
+    s.remove_prefix(2);
+    const std::string_view other = TakeWord(&s, IsBlank);
+    if (other.empty()) return PrintLine("Syntax error");
+    holds = word == other;
+  }
+  const std::string_view command = TrimLeft(s);
+  if (command.empty()) return PrintLine("Syntax error");
+  if (holds != negate) in.last = Execute(in, std::string(command));
+}
+
+void For(Interp& in, std::string_view rest) {
+  if (in.in_for) return PrintLine("FOR cannot be nested");
+  std::string_view s = TrimLeft(rest);
+  if (s.size() < 2 || s[0] != '%' || IsDelimiter(s[1])) return PrintLine("Syntax error");
+  const std::string variable(s.substr(0, 2));
+  s.remove_prefix(2);
+  if (UpperText(TakeWord(&s)) != "IN") return PrintLine("Syntax error");
+  s = TrimLeft(s);
+  const size_t close = FindOutsideKanji(s, ")");
+  if (s.empty() || s[0] != '(' || close == std::string_view::npos) return PrintLine("Syntax error");
+  const std::string_view set = s.substr(1, close - 1);
+  s.remove_prefix(close + 1);
+  if (UpperText(TakeWord(&s)) != "DO") return PrintLine("Syntax error");
+  const std::string command(TrimLeft(s));
+  if (command.empty()) return PrintLine("Syntax error");
+  // A member with wildcards stands for the files that match it, in find order.
+  std::vector<std::string> values;
+  for (const std::string& member : SplitArgs(set)) {
+    if (member.find_first_of("*?") == std::string::npos) {
+      values.push_back(member);
+      continue;
+    }
+    for (const Found& f : FindAll(member, 0)) values.push_back(std::string(DirPart(member)) + f.name);
+  }
+  in.in_for = true;
+  for (const std::string& value : values) {
+    std::string line = command;
+    for (size_t at = 0; (at = line.find(variable, at)) != std::string::npos; at += value.size()) line.replace(at, 2, value);
+    in.last = Execute(in, line);
+    if (Stopped(in)) break;
+  }
+  in.in_for = false;
+}
+
+void Call(Interp& in, std::string_view rest) {
+  std::string_view tail = rest;
+  const std::string_view word = TakeWord(&tail);
+  if (word.empty()) return;
+  if (const std::optional<std::string> found = Find(word); found && Extension(*found) == ".BAT") {
+    Batch b;
+    if (LoadBatch(*found, tail, &b)) return RunBatches(in, std::move(b));
+  }
+  in.last = Execute(in, std::string(rest));
+}
+
+}  // namespace internal
+
+namespace {
+
+// --- The prompt ----------------------------------------------------------------------------
+
+// The interpreter's answer to a critical error: "Abort, Retry, Fail?" on the console. Abort
+// ends the line being run rather than the interpreter, as the primary interpreter survives it.
+void CriticalError(cpu::Regs& r) {
+  const bool writing = (r.ax >> 8) & 0x01;
+  const char drive = static_cast<char>('A' + (r.ax & 0xFF));
+  PrintConsole(std::string("Not ready ") + (writing ? "writing" : "reading") + " drive " + drive + "\r\n");
+  UnmaskKeyboard();
+  for (;;) {
+    PrintConsole("Abort, Retry, Fail?");
+    const char typed = static_cast<char>(dos::ConsoleInput());
+    const char c = Upper(typed);
+    PrintConsole(std::string(1, typed) + "\r\n");
+    if (c == 'A' || c == 'R' || c == 'F') {
+      g_abort = c == 'A';
+      r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | (c == 'R' ? 1 : 3));
+      return;
+    }
+  }
+}
+
+// CTRL+C at a console read of the interpreter's own ends only what it was reading.
+void Break(cpu::Regs&) { g_break = true; }
 
 }  // namespace
 
 void Begin(const machine_dir::Config& config) {
   g_config = &config;
-  g_out = Output{};
+  g_io = Streams{};
+  dos::SetVector(0x23, ivt::MakeThunk(Break));
+  dos::SetVector(0x24, ivt::MakeThunk(CriticalError));
 }
 
 RunResult RunLine(std::string_view line) {
   Interp in;
   in.echo = false;
-  in.last = Execute(in, std::string(CutLine(line)));
-  if (in.chain && !in.last.reset) {
-    Batch b = std::move(*in.chain);
-    in.chain.reset();
-    in.echo = true;
-    return RunBatches(in, std::move(b));
-  }
-  return in.last;
+  return RunTop(in, line);
 }
 
 RunResult RunBatch(std::string_view path, std::string_view tail) {
   Interp in;
+  in.primary = true;
   Batch b;
   if (!LoadBatch(std::string(path), tail, &b)) {
     PrintLine("Batch file missing");
     return RunResult{};
   }
-  return RunBatches(in, std::move(b));
+  RunBatches(in, std::move(b));
+  return in.last;
+}
+
+RunResult Interact(bool primary) {
+  const Streams kept = g_io;
+  Interp in;
+  in.primary = primary;
+  bool blank = true;  // a blank line goes before the prompt after a command
+  for (;;) {
+    g_io = Streams{};
+    if (in.echo) {
+      if (blank && !in.cleared) PrintLine("");
+      Print(PromptText());
+    }
+    in.cleared = false;
+    std::string line;
+    blank = ReadLine(&line) && !Trim(line).empty();
+    if (!blank) continue;
+    const RunResult r = RunTop(in, line);
+    if (r.reset || in.exit) {
+      g_io = kept;
+      return r;
+    }
+  }
+}
+
+void RunTopLevel(Start start, std::string_view line) {
+  bool reset = false;
+  if (start == Start::kBoot) Boot();
+  if (start == Start::kLine) reset = RunLine(line).reset;
+  for (;;) {
+    if (reset) Boot();
+    reset = Interact(true).reset;
+  }
+}
+
+// The machine as a dead program must not leave it: keyboard line unmasked, graphic charger
+// off, kanji generator in code mode, no vector reaching into the dead process.
+void PutMachineInOrder(uint32_t first_run, uint32_t last_run) {
+  io::Out(keyboard::kMaskPort, static_cast<uint8_t>(io::In(keyboard::kMaskPort) & ~keyboard::kKeyboardLine));
+  io::Out(0x7C, 0x00);
+  io::Out(0x68, 0x0A);
+  for (uint32_t run = first_run; run <= last_run; ++run) ivt::DropThunksOf(run);
 }
 
 int BootDrive() {
@@ -782,7 +825,7 @@ int StartAtBootDrive() {
 void Boot() {
   for (;;) {
     // Booting clears the text screen, as the BIOS does.
-    g_out = Output{};
+    g_io = Streams{};
     Print("\x1B[2J");
     if (machine::TakeResetRequest()) PrintLine("Machine reset");
     if (StartAtBootDrive() < 0) return PrintLine("No system disk");

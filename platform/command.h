@@ -1,8 +1,8 @@
-// The command interpreter that COMSPEC names. It runs batch files and command lines itself,
-// with DOS semantics (echo, "@", REM, SET, PATH, drive changes, cd, pause, copy, labels and
-// goto, if errorlevel, %0-%9, "%%", %NAME%, a batch file naming another one taking over,
-// ">NUL" and other output redirection, lookup through the current directory and PATH), and
-// never hands a line to a host shell. Programs run as host processes started with an
+// The command interpreter that COMSPEC names. It runs batch files, command lines and its
+// prompt itself, with DOS semantics (the internal commands a DOS user types, "@", labels and
+// goto, IF, FOR, CALL, SHIFT, %0-%9, "%%", %NAME%, a batch file naming another one taking
+// over, "<", ">", ">>" and pipes, the devices NUL, CON, PRN and AUX, lookup through the
+// current directory and PATH), and never hands a line to a host shell. Programs run as host processes started with an
 // argument vector, on the same machine state:
 //   NAVORA.EXE, NAVORAD.EXE, INSTALLE.EXE  found in the DOS tree, run as the build's
 //                                          executables navora, navorad, installer
@@ -44,8 +44,21 @@ void Begin(const machine_dir::Config& config);
 // Runs one command line ("/c" form); answers how it ended.
 RunResult RunLine(std::string_view line);
 
-// Runs a batch file with its arguments (args[0] is %0).
+// Runs a batch file with its arguments, as the top-level interpreter runs one.
 RunResult RunBatch(std::string_view path, std::string_view tail);
+
+// The prompt ("A>", or PROMPT's text): reads lines from the console with DOS's line editing
+// and runs them, until EXIT (not in the primary interpreter) or a reset ends one.
+RunResult Interact(bool primary);
+
+// The top-level interpreter: boots the machine, or runs a line, or neither; then shows its
+// prompt for good, booting again after each reset.
+enum class Start { kBoot, kLine, kPrompt };
+[[noreturn]] void RunTopLevel(Start start, std::string_view line);
+
+// The machine as a dead program must not leave it: keyboard line unmasked, graphic charger
+// off, kanji generator in code mode, no vector reaching into the runs first_run to last_run.
+void PutMachineInOrder(uint32_t first_run, uint32_t last_run);
 
 // Boots the machine: clears the text screen, chooses the boot drive by memory switch 5 and the profile's drives and
 // runs its \AUTOEXEC.BAT; a reset (also one that ended the run before the call) is shown and

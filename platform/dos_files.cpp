@@ -17,6 +17,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_internal.h"
+#include "platform/dos_keyboard.h"
+#include "platform/ivt.h"
 #include "platform/machine.h"
 
 namespace dos {
@@ -181,7 +183,7 @@ using namespace internal;
 
 namespace {
 
-enum class HandleKind : uint8_t { kFree, kConsoleIn, kConsoleOut, kNull, kFile };
+enum class HandleKind : uint8_t { kFree, kConsole, kNull, kFile };
 
 struct Handle {
   HandleKind kind = HandleKind::kFree;
@@ -191,8 +193,7 @@ struct Handle {
 
 std::array<Handle, kMaxHandles> StandardHandles() {
   std::array<Handle, kMaxHandles> h{};
-  h[0].kind = HandleKind::kConsoleIn;
-  h[1].kind = h[2].kind = HandleKind::kConsoleOut;
+  h[0].kind = h[1].kind = h[2].kind = HandleKind::kConsole;
   h[1].access = h[2].access = kOpenWrite;
   h[3].kind = h[4].kind = HandleKind::kNull;  // AUX and PRN lead nowhere here
   h[3].access = h[4].access = kOpenReadWrite;
@@ -239,10 +240,43 @@ void StampNow(int fd, const std::string* path) {
     futimens(fd, ts);
 }
 
-Error InstallHandle(int slot, int fd, uint8_t access, uint16_t* handle) {
-  g_handles[slot] = Handle{HandleKind::kFile, fd, access};
+Error InstallHandle(int slot, int fd, uint8_t access, uint16_t* handle, HandleKind kind = HandleKind::kFile) {
+  g_handles[slot] = Handle{kind, fd, access};
   *handle = static_cast<uint16_t>(slot);
   return Report(kOk);
+}
+
+// A name of a device opens the device, never a host file; false when r names none.
+bool OpenDevice(const Resolved& r, uint8_t access, uint16_t* handle, Error* result) {
+  const Device d = r.named ? DeviceOf(r.name) : Device::kNone;
+  if (d == Device::kNone) return false;
+  const int slot = FreeSlot();
+  *result = slot < 0 ? Report(kTooManyOpenFiles)
+                     : InstallHandle(slot, -1, access, handle, d == Device::kConsole ? HandleKind::kConsole : HandleKind::kNull);
+  return true;
+}
+
+// Console input as handle reads give it: a line of buffered input, echoed with its line feed
+// and handed out with CR LF. CTRL+C goes to vector 23h; without a handler of this program
+// there, the program ends as DOS's own handler ends it.
+uint8_t g_console_buffer[2 + kLineRoom] = {kLineRoom};
+std::string g_console_pending;
+
+uint16_t ReadConsole(char* buf, uint16_t count) {
+  if (g_console_pending.empty()) {
+    if (!BufferedInput(g_console_buffer)) {
+      cpu::Regs r;
+      if (!ivt::CallVector(0x23, r)) Terminate(0, 1);
+      return 0;
+    }
+    console::Write("\n", 1);
+    g_console_pending.assign(reinterpret_cast<const char*>(g_console_buffer + 2), g_console_buffer[1]);
+    g_console_pending += "\r\n";
+  }
+  const size_t n = std::min<size_t>(count, g_console_pending.size());
+  std::memcpy(buf, g_console_pending.data(), n);
+  g_console_pending.erase(0, n);
+  return static_cast<uint16_t>(n);
 }
 
 // The directory that a directory call names: the last name, or the directory itself.
@@ -266,6 +300,7 @@ void ResetHandles() {
   for (Handle& h : g_handles)
     if (h.kind == HandleKind::kFile) close(h.fd);
   g_handles = StandardHandles();
+  g_console_pending.clear();
 }
 
 }  // namespace internal
@@ -274,6 +309,8 @@ Error Create(std::string_view path, uint8_t attributes, uint16_t* handle) {
   Resolved r;
   if (Error e = Resolve(path, kCreateName | kForWriting, &r)) return e;
   if (!r.named) return Report(kPathNotFound);
+  Error device = kOk;
+  if (OpenDevice(r, kOpenReadWrite, handle, &device)) return device;
   if (attributes & (kVolume | kDirectory)) return Report(kAccessDenied);
   const int slot = FreeSlot();
   if (slot < 0) return Report(kTooManyOpenFiles);
@@ -303,6 +340,8 @@ Error Open(std::string_view path, uint8_t mode, uint16_t* handle) {
   Resolved r;
   if (Error e = Resolve(path, 0, &r)) return e;
   if (!r.named) return Report(kPathNotFound);
+  Error device = kOk;
+  if (OpenDevice(r, access, handle, &device)) return device;
   if (!r.entry) return Report(kFileNotFound);
   if (r.entry->directory) return Report(kAccessDenied);
   const std::string host = r.HostPath();
@@ -328,7 +367,8 @@ Error Read(uint16_t handle, void* buf, uint16_t count, uint16_t* done) {
   Handle* h = Find(handle);
   if (!h) return Report(kInvalidHandle);
   if (h->access == kOpenWrite) return Report(kAccessDenied);
-  if (h->kind != HandleKind::kFile) return Report(kOk);  // the console gives nothing to read here
+  if (h->kind == HandleKind::kConsole) *done = ReadConsole(static_cast<char*>(buf), count);
+  if (h->kind != HandleKind::kFile) return Report(kOk);
   size_t got = 0;
   while (got < count) {
     const ssize_t n = read(h->fd, static_cast<char*>(buf) + got, count - got);
@@ -346,7 +386,7 @@ Error Write(uint16_t handle, const void* buf, uint16_t count, uint16_t* done) {
   Handle* h = Find(handle);
   if (!h) return Report(kInvalidHandle);
   if (h->access == kOpenRead) return Report(kAccessDenied);
-  if (h->kind == HandleKind::kConsoleOut) console::Write(static_cast<const char*>(buf), count);
+  if (h->kind == HandleKind::kConsole) console::Write(static_cast<const char*>(buf), count);
   if (h->kind != HandleKind::kFile) {
     *done = count;
     return Report(kOk);

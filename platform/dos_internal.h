@@ -18,6 +18,9 @@ namespace dos::internal {
 // Records code as the extended error and answers it.
 Error Report(Error code);
 
+// Ends the program with return code code and termination type type (4Dh's AH).
+[[noreturn]] void Terminate(uint8_t code, uint8_t type);
+
 // --- Drives ---------------------------------------------------------------------------------
 
 // Checks that drive (0 = A:) exists and that its medium is ready; a drive that is not ready
@@ -45,6 +48,11 @@ std::string FcbToText(const FcbName& name);
 // Whether name matches pattern ('?' matches any byte, blanks included).
 bool FcbMatch(const FcbName& pattern, const FcbName& name);
 inline bool FcbIsDot(const FcbName& n) { return n[0] == '.'; }
+
+// The devices that a name stands for in every directory, whatever its extension: CON the
+// console, NUL, PRN and AUX nothing.
+enum class Device : uint8_t { kNone, kConsole, kNull };
+Device DeviceOf(const FcbName& name);
 
 using hosttext::SjisToUtf8;
 using hosttext::Utf8ToSjis;

@@ -240,6 +240,13 @@ std::string FcbToText(const FcbName& name) {
   return text;
 }
 
+Device DeviceOf(const FcbName& name) {
+  const std::string_view base(name.data(), 8);
+  if (base == "CON     ") return Device::kConsole;
+  if (base == "NUL     " || base == "PRN     " || base == "AUX     ") return Device::kNull;
+  return Device::kNone;
+}
+
 bool FcbMatch(const FcbName& pattern, const FcbName& name) {
   for (size_t i = 0; i < pattern.size(); ++i)
     if (pattern[i] != '?' && pattern[i] != name[i]) return false;

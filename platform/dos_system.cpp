@@ -169,15 +169,6 @@ void Split(const Mcb& b, uint16_t size) {
 
 enum CriticalAnswer : uint8_t { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
 
-[[noreturn]] void Terminate(uint8_t code, uint8_t type) {
-  machine::DosState& ds = machine::Get().dos;
-  ds.termination_type = type;
-  if (g_started)
-    for (int i = 0; i < 3; ++i) ivt::SetVector(static_cast<uint8_t>(0x22 + i), g_kept_vectors[i]);
-  ResetHandles();
-  std::exit(code);
-}
-
 uint8_t CriticalError(uint8_t drive, bool write) {
   cpu::Regs r;
   // Disk error in the directory area; ignore, retry and fail allowed.
@@ -210,6 +201,15 @@ uint8_t DriveOf(uint8_t number) {
 }  // namespace
 
 namespace internal {
+
+void Terminate(uint8_t code, uint8_t type) {
+  machine::DosState& ds = machine::Get().dos;
+  ds.termination_type = type;
+  if (g_started)
+    for (int i = 0; i < 3; ++i) ivt::SetVector(static_cast<uint8_t>(0x22 + i), g_kept_vectors[i]);
+  ResetHandles();
+  std::exit(code);
+}
 
 bool DriveExists(uint8_t drive) {
   const machine::State& s = machine::Get();

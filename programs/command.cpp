@@ -1,6 +1,9 @@
 // The command interpreter as a host process on the machine that NAVORA_MACHINE names:
-//   command /p           the top-level interpreter: boots the machine
-//   command /p LINE      the top-level interpreter runs LINE; after a reset it boots
+//   command /p           the top-level interpreter: boots the machine, then shows its prompt
+//   command /p LINE      the top-level interpreter runs LINE, then shows its prompt; a reset
+//                        boots the machine
+//   command /i           the top-level interpreter goes straight to its prompt (it replaces
+//                        one that died)
 //   command /c LINE      a second interpreter runs LINE and ends with its exit code
 #include <cstdio>
 #include <string>
@@ -13,8 +16,8 @@
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  if (mode != "/p" && mode != "/c") {
-    std::fputs("usage: command /p [LINE] | /c LINE\n", stderr);
+  if (mode != "/p" && mode != "/c" && mode != "/i") {
+    std::fputs("usage: command /p [LINE] | /i | /c LINE\n", stderr);
     return 2;
   }
   machine_dir::Config config;
@@ -34,9 +37,8 @@ int main(int argc, char** argv) {
     if (r.reset) cpu::JumpToResetVector();
     dos::Exit(r.code);
   }
+  if (mode == "/i") command::RunTopLevel(command::Start::kPrompt, "");
   // A line runs where a boot would start, never where an earlier run left DOS.
-  command::StartAtBootDrive();
-  if (!line.empty() && !command::RunLine(line).reset) dos::Exit(0);
-  command::Boot();
-  dos::Exit(0);
+  if (!line.empty()) command::StartAtBootDrive();
+  command::RunTopLevel(line.empty() ? command::Start::kBoot : command::Start::kLine, line);
 }

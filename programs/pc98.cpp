@@ -183,8 +183,8 @@ bool CheckDrives(const std::vector<DriveOption>& drives, const machine_dir::Conf
 }
 
 // The interpreter, in a process group of its own with the program runs it starts.
-pid_t StartInterpreter(const fs::path& bin, const std::vector<std::string>& line) {
-  std::vector<std::string> args{(bin / command::kInterpreterExecutable).string(), "/p"};
+pid_t StartInterpreter(const fs::path& bin, const char* mode, const std::vector<std::string>& line) {
+  std::vector<std::string> args{(bin / command::kInterpreterExecutable).string(), mode};
   args.insert(args.end(), line.begin(), line.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -221,16 +221,19 @@ void OnEndSignal(int sig) {
 struct Interpreter {
   fs::path bin;
   std::mutex lock;
-  pid_t pid = -1;        // the one running, else -1
+  pid_t pid = -1;          // the one running, else -1
+  uint32_t first_run = 0;  // the run id it got, or one before it
   bool stopping = false;
   std::thread waiter;
 };
 
 void Await(Interpreter* in, pid_t pid);
 
-// Starts `command /p LINE` (a boot for an empty line) and a thread that waits for it; under the lock.
-bool Start(Interpreter* in, const std::vector<std::string>& line) {
-  const pid_t pid = StartInterpreter(in->bin, line);
+// Starts `command MODE LINE` (with /p, a boot for an empty line) and a thread that waits for
+// it; under the lock.
+bool Start(Interpreter* in, const char* mode, const std::vector<std::string>& line) {
+  in->first_run = machine::Get().run_counter.load() + 1;
+  const pid_t pid = StartInterpreter(in->bin, mode, line);
   if (pid < 0) return false;
   in->pid = pid;
   g_group.store(pid);
@@ -245,17 +248,26 @@ void Await(Interpreter* in, pid_t pid) {
   siginfo_t info{};
   while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
+  // One that dies by a signal takes the programs it ran with it.
+  const bool killed = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+  if (killed) kill(-pid, SIGKILL);
   while (hostinput::ProgramAttached()) hostinput::DetachProgram();
   g_group.store(-1);
   waitpid(pid, nullptr, 0);
   std::lock_guard<std::mutex> guard(in->lock);
   in->pid = -1;
+  // A killed interpreter gives way to a fresh one at its prompt, the machine put in order as
+  // after a program's death, unless the run is ending.
+  if (killed && !in->stopping) {
+    command::PutMachineInOrder(in->first_run, machine::Get().run_counter.load());
+    if (Start(in, "/i", {})) return;
+  }
   // The interpreter itself took the reset, or a press came as it ended.
   const bool reset = (info.si_code == CLD_EXITED && info.si_status == machine::kResetExitStatus) ||
                      machine::TakeResetButton();
   if (reset && !in->stopping) {
     machine::Get().devices.reset_requested = 1;
-    if (Start(in, {})) return;
+    if (Start(in, "/p", {})) return;
   }
   machine::BumpGeneration();
   machine::WakeFrontEnd();
@@ -268,7 +280,7 @@ void PressReset(Interpreter* in) {
   if (in->stopping) return;
   if (in->pid >= 0) return machine::PressResetButton();
   machine::Get().devices.reset_requested = 1;
-  Start(in, {});
+  Start(in, "/p", {});
 }
 
 void Stop(Interpreter* in) {
@@ -356,7 +368,7 @@ int main(int argc, char** argv) {
   bool started;
   {
     std::lock_guard<std::mutex> guard(interpreter.lock);
-    started = Start(&interpreter, o.line);
+    started = Start(&interpreter, "/p", o.line);
   }
   bool ok = started;
   if (!started)

@@ -10,9 +10,8 @@
 
 #include "core/graphics.h"
 #include "core/main_loop.h"
-#include "platform/dos.h"
-#include "platform/machine_dir.h"
 #include "shell/startup.h"
+#include "tests/helpers/shell_program.h"
 #include "window/client_calls.h"
 #include "window/tile_painters.h"
 #include "window/window_ids.h"
@@ -135,10 +134,4 @@ int32_t PaintScene() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  machine_dir::Config config;
-  std::string error;
-  if (!machine_dir::Attach(&config, &error)) return 100;
-  dos::StartProgram();
-  dos::Exit(static_cast<uint8_t>(RunShell(argc, argv, {NavoraStartupTable(), PaintScene})));
-}
+int main(int argc, char** argv) { return RunAsShell(argc, argv, {NavoraStartupTable(), PaintScene}); }

@@ -4,13 +4,11 @@
 // and runs navora's main loop. Every receiver paints its mark cell on the top row (W, A, B,
 // C, V at columns 0 to 4): palette 2 for a key, 4 for CTL_CLICKED from C. C turns its key
 // into CTL_CLICKED from itself; controls answer 3.
-#include <string>
 
 #include "core/graphics.h"
 #include "core/main_loop.h"
-#include "platform/dos.h"
-#include "platform/machine_dir.h"
 #include "shell/startup.h"
+#include "tests/helpers/shell_program.h"
 #include "window/client_calls.h"
 
 namespace {
@@ -81,10 +79,4 @@ int32_t BuildProbeDesktop() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  machine_dir::Config config;
-  std::string error;
-  if (!machine_dir::Attach(&config, &error)) return 100;
-  dos::StartProgram();
-  dos::Exit(static_cast<uint8_t>(RunShell(argc, argv, {NavoraStartupTable(), BuildProbeDesktop})));
-}
+int main(int argc, char** argv) { return RunAsShell(argc, argv, {NavoraStartupTable(), BuildProbeDesktop}); }

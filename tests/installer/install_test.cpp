@@ -169,7 +169,6 @@ TEST_F(Install, ATargetItCannotUseIsRefusedAndNothingIsWritten) {
       {"A:\\NO\\", "インストール先のディレクトリがありません: A:\\NO\\"},
       {"A:\\X?Y\\", "インストール先のパスが正しくありません: A:\\X?Y\\"},
       {"A:\\ABCDEFGHI\\", "インストール先のパスが正しくありません: A:\\ABCDEFGHI\\"},
-      {"A:\\X|DEL\\", "インストール先のパスが正しくありません: A:\\X|DEL\\"},
       {"A:\\SH&DEL\\", "インストール先のディレクトリがありません: A:\\SH&DEL\\"},
       {"A:\\README.TXT\\", "インストール先のディレクトリがありません: A:\\README.TXT\\"},
       {"A:SHELL\\", "インストール先のパスが正しくありません: A:SHELL\\"},
@@ -182,6 +181,14 @@ TEST_F(Install, ATargetItCannotUseIsRefusedAndNothingIsWritten) {
     hosttext::Utf8ToSjis(c.says, &says);
     EXPECT_EQ(textcells::TextRow(0), textcells::TextCells(says.c_str())) << c.tail;
   }
+  // The interpreter takes "|" as a pipe, so a target holding one reaches the installer only
+  // from another caller.
+  const char* piped[] = {"INSTALLE", "A:\\X|DEL\\"};
+  ClearScreen();
+  EXPECT_EQ(RunInstall(2, piped), 1);
+  std::string says;
+  hosttext::Utf8ToSjis("インストール先のパスが正しくありません: A:\\X|DEL\\", &says);
+  EXPECT_EQ(textcells::TextRow(0), textcells::TextCells(says.c_str()));
   EXPECT_EQ(Installer(long58), 1);
   EXPECT_EQ(Tree(), before);
   EXPECT_EQ(Installer(long57), 0);

@@ -34,7 +34,7 @@ const BatchCase kBatchCases[] = {
     {"labels are not run", "@echo off\r\n:label echo no\r\necho yes\r\n", {"yes"}},
     {"if errorlevel after no program", "@echo off\r\nif errorlevel 1 echo no\r\nif not errorlevel 1 echo yes\r\nif errorlevel 0 echo zero\r\n",
      {"yes", "zero"}},
-    {"malformed if", "@echo off\r\nif errorlevel\r\nif errorlevel x echo no\r\nif exist T.BAT echo no\r\necho next\r\n",
+    {"malformed if", "@echo off\r\nif errorlevel\r\nif errorlevel x echo no\r\nif exist\r\necho next\r\n",
      {"Syntax error", "Syntax error", "Syntax error", "next"}},
     {"unknown program", "@echo off\r\nNOSUCH one\r\nREADME.TXT\r\necho next\r\n", {"Bad command or file name", "Bad command or file name", "next"}},
     {"a redirection without a file", "@echo off\r\necho x>\r\n@\r\n>\r\necho next\r\n",
@@ -45,7 +45,7 @@ const BatchCase kBatchCases[] = {
      {"A:\\SUB", "A:\\", "A:\\SUB", "Invalid directory", "Invalid drive specification",
       "Invalid drive specification"}},
     {"a batch file names another", "@echo off\r\necho first\r\nSECOND x\r\necho never\r\n", {"first", "second x"}},
-    {"the interpreter runs a line", "@echo off\r\nCOMMAND.COM /c echo inner\r\ncommand /C echo again\r\nCOMMAND.COM\r\necho done\r\n",
+    {"the interpreter runs a line", "@echo off\r\nCOMMAND.COM /c echo inner\r\ncommand /C echo again\r\necho done\r\n",
      {"inner", "again", "done"}},
 };
 

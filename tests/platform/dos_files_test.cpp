@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/dos_internal.h"
+#include "platform/host_input.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace {
@@ -106,6 +107,39 @@ TEST_F(DosFiles, ReadOnlyIsRefusedEvenForRoot) {
   ASSERT_EQ(dos::GetAttributes("A:\\MADE.TXT", &attr), dos::kOk);
   EXPECT_EQ(attr, dos::kReadOnly | dos::kArchive);
   EXPECT_EQ(HostRead(A("MADE.TXT")), "ro");
+}
+
+TEST_F(DosFiles, DeviceNamesOpenDevicesInEveryDirectory) {
+  ASSERT_EQ(dos::MakeDir("A:\\SUB"), dos::kOk);
+  uint16_t h = 0, done = 0;
+  char buf[8];
+  for (const char* name : {"NUL", "nul.txt", "A:\\SUB\\PRN", "AUX.DAT"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(dos::Create(name, 0, &h), dos::kOk);
+    EXPECT_EQ(dos::Write(h, "swallowed", 9, &done), dos::kOk);
+    EXPECT_EQ(done, 9);
+    EXPECT_EQ(dos::Read(h, buf, sizeof buf, &done), dos::kOk);
+    EXPECT_EQ(done, 0);
+    dos::Close(h);
+  }
+  EXPECT_EQ(dos::Open("A:\\NODIR\\NUL", dos::kOpenRead, &h), dos::kPathNotFound);
+  EXPECT_TRUE(FindAll("A:\\*.*", dos::kDirectory) == std::vector<std::string>{"SUB"});
+  EXPECT_TRUE(FindAll("A:\\SUB\\*.*", dos::kDirectory) == (std::vector<std::string>{".", ".."}));
+}
+
+TEST_F(DosFiles, ConsoleReadsGiveTypedLinesWithCrLf) {
+  for (char c : std::string("ab\x82\xA0\rcd\r"))
+    ASSERT_TRUE(hostinput::Push(hostinput::Event{0, hostinput::kTextByte, static_cast<uint8_t>(c), 0, 0}));
+  char buf[16];
+  uint16_t done = 0, con = 0;
+  ASSERT_EQ(dos::Read(dos::kStdIn, buf, 3, &done), dos::kOk);
+  EXPECT_EQ(std::string(buf, done), "ab\x82");
+  ASSERT_EQ(dos::Read(dos::kStdIn, buf, sizeof buf, &done), dos::kOk);
+  EXPECT_EQ(std::string(buf, done), "\xA0\r\n");
+  ASSERT_EQ(dos::Open("CON", dos::kOpenRead, &con), dos::kOk);
+  ASSERT_EQ(dos::Read(con, buf, sizeof buf, &done), dos::kOk);
+  EXPECT_EQ(std::string(buf, done), "cd\r\n");
+  dos::Close(con);
 }
 
 TEST_F(DosFiles, DeleteNeverRemovesADirectory) {

@@ -247,4 +247,13 @@ TEST_F(ProgramRun, ResetInsideANestedRunReachesTheTop) {
   EXPECT_EQ(DosRead("A:\\PLAN.TXT"), "");
 }
 
+TEST_F(ProgramRun, ExitDoesNothingAtTheTopLevelWhereAResetEndsThePrompt) {
+  for (char c : std::string("EXIT\rNAVORA.EXE\r"))
+    ASSERT_TRUE(hostinput::Push(hostinput::Event{0, hostinput::kTextByte, static_cast<uint8_t>(c), 0, 0}));
+  Plan("reset\r\n");
+  EXPECT_TRUE(command::Interact(true).reset);
+  EXPECT_EQ(Printed(), (Rows{"", "A>EXIT", "", "A>NAVORA.EXE"}));
+  EXPECT_TRUE(machine::TakeResetRequest());
+}
+
 }  // namespace

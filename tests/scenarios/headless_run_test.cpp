@@ -214,7 +214,12 @@ TEST(HeadlessRun, EveryRunStartsOnTheBootDrivesRoot) {
   ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "C:"}), 0);
   ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script", "--", "cd"}), 0);
   ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--drive", "C:=" + dir + "/c", "--headless", dir + "/script", "--", "cd", "C:"}), 0);
-  EXPECT_EQ(ScreenRows(dir + "/m", 2), (std::vector<std::string>{"A:\\", "C:\\"}));
+  // Each run's output follows the prompt the run before it left on the screen: the third
+  // run's "A:\\", then the fourth's "C:\\".
+  std::string shown;
+  for (const std::string& row : ScreenRows(dir + "/m", 25)) shown += row + "\n";
+  EXPECT_NE(shown.find(">A:\\\n"), std::string::npos) << shown;
+  EXPECT_GT(shown.find(">C:\\\n"), shown.find(">A:\\\n")) << shown;
   fs::remove_all(dir);
 }
 
@@ -227,6 +232,41 @@ TEST(HeadlessRun, TheClockStartsWhereTheOptionSays) {
   const int64_t start = 981173106LL * 1000000;  // 2001-02-03 04:05:06
   EXPECT_GE(clock::NowUs(), start);
   EXPECT_LE(clock::NowUs(), start + 2000000);
+  machine::Close();
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, AnEmptyAutoexecLeavesThePromptWhereDirListsTheBootDrive) {
+  const std::string dir = TempDir();
+  Put(dir + "/m/machine.cfg", "drive A: drive-a\n");
+  Put(dir + "/m/drive-a/AUTOEXEC.BAT", "");
+  Put(dir + "/m/drive-a/README.TXT", "text");
+  Put(dir + "/script", "wait 50\ntext \"DIR\"\nkey RETURN\nwait 50\nscreenshot " + dir + "/SHOT.png\n");
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  EXPECT_FALSE(Slurp(dir + "/SHOT.png").empty());
+  const std::vector<std::string> rows = ScreenRows(dir + "/m", 13);
+  const std::vector<std::string> head(rows.begin(), rows.begin() + 6);
+  EXPECT_EQ(head, (std::vector<std::string>{"", "A>DIR", "", " Volume in drive A has no label", " Directory of A:\\", ""}));
+  EXPECT_EQ(rows[6].substr(0, 22), "AUTOEXEC BAT         0");
+  EXPECT_EQ(rows[7].substr(0, 22), "README   TXT         4");
+  EXPECT_EQ(rows[8], "        2 file(s)          4 bytes");
+  EXPECT_EQ(rows[10], "");
+  EXPECT_EQ(rows[11], "A>");
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, AnInterpreterKilledByASignalGivesWayToAFreshPrompt) {
+  const std::string dir = TempDir();
+  Put(dir + "/m/machine.cfg", "drive A: drive-a\nprogram KILLER " NAVORA_HELPERS_DIR "/kill_parent\n");
+  Put(dir + "/m/drive-a/AUTOEXEC.BAT", "");
+  Put(dir + "/script", "wait 50\ntext \"ECHO back\"\nkey RETURN\nwait 50\nscreenshot " + dir + "/SHOT.png\n");
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script", "--", "KILLER"}), 0);
+  const std::vector<std::string> rows = ScreenRows(dir + "/m", 5);
+  EXPECT_EQ(rows, (std::vector<std::string>{"", "A>ECHO back", "back", "", "A>"}));
+  // The machine was put in order as after a program's death.
+  std::string error;
+  ASSERT_NE(machine::Open(dir + "/m/machine.state", machine::DefaultProfile(), &error), machine::OpenStatus::kFailed);
+  EXPECT_EQ(machine::Get().display.grcg_mode, 0);
   machine::Close();
   fs::remove_all(dir);
 }

@@ -2,6 +2,10 @@
 // probe program in place of NAVORA.EXE, then the test reads the screen the run left.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "tests/platform/png_decode.h"
 #include "tests/window/window_run.h"
 
 namespace {
@@ -16,6 +20,53 @@ TEST(WindowRun, APostedKeyBubblesFromAControlToItsWindowAndAStaleOneReachesNobod
   const std::vector<int> marks = run.Pixels({{4, 4}, {12, 4}, {20, 4}, {28, 4}, {36, 4}});
   EXPECT_EQ(marks, (std::vector<int>{4, 4, 0, 2, 0}));  // W, A, B, C, V
   EXPECT_TRUE(run.Exists("delivery.png"));
+}
+
+// The palette index 1, 3 or 5 that a screenshot pixel shows, whatever levels the palette
+// holds: blue alone, blue and red, blue and green; 0 for anything else.
+int IndexOf(const pngtest::Rgb& p) {
+  if (p.b == 0) return 0;
+  if (p.r == 0 && p.g == 0) return 1;
+  if (p.r == p.b && p.g == 0) return 3;
+  if (p.g == p.b && p.r == 0) return 5;
+  return 0;
+}
+
+// Every pixel inside (x, y, 160, 96) is 3, every other 1.
+testing::AssertionResult AOnD(const std::vector<int>& index, int ax, int ay) {
+  for (int y = 0; y < pngtest::kH; ++y)
+    for (int x = 0; x < pngtest::kW; ++x) {
+      const int want = x >= ax && x < ax + 160 && y >= ay && y < ay + 96 ? 3 : 1;
+      if (index[y * pngtest::kW + x] != want)
+        return testing::AssertionFailure() << "(" << x << ", " << y << ") is " << index[y * pngtest::kW + x];
+    }
+  return testing::AssertionSuccess();
+}
+
+// NAVORA.EXE moves window A above D, requests the launch, and after the start batch file
+// started it again with "r" moves A back: both moves go by block, so A keeps the colour it
+// was painted in before its first move.
+TEST(WindowRun, ABlockMoveKeepsItsPixelsAndTheLaunchRestoresTheDesktop) {
+  winrun::Run run("manager");
+  ASSERT_EQ(run.Pc98({}, {"program NAVORA " NAVORA_HELPERS_DIR "/window_manager_run"},
+                     "wait 500\nscreenshot " + run.dir() + "/moved.png\nwait 3000\nscreenshot " + run.dir() +
+                         "/back.png\n"),
+            0);
+  std::ostringstream note;
+  note << std::ifstream(run.dir() + "/m/drive-a/WMRUN.TXT").rdbuf();
+  EXPECT_EQ(note.str(), "image 3916\r\nrestored\r\n");
+  EXPECT_FALSE(run.Exists("m/drive-a/NAVORA/WORK/~WNDMAN.SWP"));
+  for (const auto& [shot, ax, ay] : {std::tuple{"moved.png", 112, 80}, std::tuple{"back.png", 64, 48}}) {
+    SCOPED_TRACE(shot);
+    std::vector<pngtest::Rgb> pixels;
+    ASSERT_TRUE(pngtest::DecodePng(run.dir() + "/" + shot, &pixels));
+    std::vector<int> index;
+    for (const pngtest::Rgb& p : pixels) index.push_back(IndexOf(p));
+    EXPECT_TRUE(AOnD(index, ax, ay));
+  }
+  // The screen that the run left, by the planes.
+  EXPECT_EQ(run.Pixels({{64, 48}, {223, 143}, {224, 48}, {63, 143}, {64, 144}, {300, 300}}),
+            (std::vector<int>{3, 3, 1, 1, 1, 1}));
 }
 
 }  // namespace
