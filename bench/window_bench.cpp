@@ -1,14 +1,18 @@
 // Cost of one delivery to a control (every key and mouse event takes this path), of a
 // window's same-size move (the end of a drag) and of a dialog's making and unmaking: each
-// must show within a frame.
+// must show within a frame. A pointer move, routed and with the cursor drawn again, must cost
+// little of a core at the thousand moves a second of a relative-mode mouse.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_drive.h"
+#include "core/input_service.h"
 #include "core/memory_manager.h"
 #include "core/message_bus.h"
 #include "platform/ivt.h"
 #include "core/graphics.h"
+#include "platform/mouse.h"
 #include "window/client_calls.h"
+#include "window/mouse_cursor.h"
 #include "window/window_manager.h"
 
 namespace {
@@ -74,5 +78,35 @@ void BM_WindowWithTwentyControlsMadeAndDestroyed(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WindowWithTwentyControlsMadeAndDestroyed);
+
+// Each iteration is one turn of the loop for a move: erase, route, draw at the new place.
+// A path of 1,000 places crosses a full-screen window of 50 controls (a grid of 10 x 5).
+void BM_MouseMoveRoutedAndCursorRedrawn(benchmark::State& state) {
+  WindowWithControls(0);
+  WindowRecord& rec = WmState().records[0];
+  rec.w = 640;
+  rec.h = 400;
+  SetClipRect(0, 0, kCellColumns - 1, kCellRows - 1);
+  SetCellOwner(HiWord(rec.handle), 0, 0, kCellColumns - 1, kCellRows - 1);
+  for (int i = 0; i < 50; ++i) {
+    ControlRecord c{};
+    c.set_state(kWindowVisible);
+    c.set_handle(MakeWindowHandle(kControlClass, 0, static_cast<uint8_t>(i + 1)));
+    c.set_rect(static_cast<int16_t>(i % 10 * 64 + 8), static_cast<int16_t>(i / 10 * 80 + 8), 48, 64);
+    AppendControl(0, c);
+    SetCellOwner(HiWord(c.handle()), c.x() / 8, c.y() / 8, (c.x() + c.w()) / 8 - 1, (c.y() + c.h()) / 8 - 1);
+  }
+  int step = 0;
+  for (auto _ : state) {
+    const auto x = static_cast<int16_t>(step * 7 % 640), y = static_cast<int16_t>(step * 3 % 400);
+    step = (step + 1) % 1000;
+    mouse::ApplyHostEvent({0, hostinput::kMouseMove, 0, x, y});
+    EraseMouseCursor();
+    benchmark::DoNotOptimize(SendToClass(SVC_WINDOW, 0, MSG_MOUSE, 0, 0, 0, 0, 0, MOUSE_MOVE << 8,
+                                         MakeLParam(static_cast<uint16_t>(y), static_cast<uint16_t>(x))));
+    UpdateMouseCursor();
+  }
+}
+BENCHMARK(BM_MouseMoveRoutedAndCursorRedrawn);
 
 }  // namespace

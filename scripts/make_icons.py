@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the icons of the distribution (dist/NAVORA/ICONS/*.ICO, in ICONPATH).
+"""Draws the icons and mouse cursors of the distribution (dist/NAVORA/ICONS/*.ICO, in
+ICONPATH, and dist/NAVORA/CURSORS/*.ICO, in CURSORPATH).
 
 An icon file holds one 32x32 picture in 16 colours: a 6-byte directory header, one 16-byte
 entry, a 40-byte bitmap header (height 64: the pixels and the mask), a 16-colour palette,
@@ -7,7 +8,8 @@ the pixels at 4 bits each (left pixel in the high nibble) and a 1-bit mask (1 = 
 both stored bottom row first. The shell reads only the pixels and the mask.
 
 Each picture is drawn below as rows of characters, top row first; rows and columns that are
-not drawn are transparent. A mouse cursor shows only the top-left 16x16 pixels.
+not drawn are transparent. A mouse cursor shows only the top-left 16x16 pixels, and its hot
+spot is the picture's top-left corner.
 """
 import pathlib
 import struct
@@ -63,9 +65,36 @@ WAIT02 = [
     ".##############.",
 ]
 
-ICONS = {
-    "WAIT01.ICO": WAIT01,
-    "WAIT02.ICO": WAIT02,
+
+# The default pointer: a white arrow with a black edge, its tip on the hot spot.
+ARROW = [
+    "#...............",
+    "##..............",
+    "#o#.............",
+    "#oo#............",
+    "#ooo#...........",
+    "#oooo#..........",
+    "#ooooo#.........",
+    "#oooooo#........",
+    "#ooooooo#.......",
+    "#oooooooo#......",
+    "#ooooo#####.....",
+    "#oo#oo#.........",
+    "#o#.#oo#........",
+    "##..#oo#........",
+    "#....#oo#.......",
+    ".....####.......",
+]
+
+# The pictures of each directory below dist/NAVORA.
+PICTURES = {
+    "ICONS": {
+        "WAIT01.ICO": WAIT01,
+        "WAIT02.ICO": WAIT02,
+    },
+    "CURSORS": {
+        "ARROW.ICO": ARROW,
+    },
 }
 
 
@@ -94,10 +123,11 @@ def icon_file(drawing):
 
 
 def main():
-    icons = pathlib.Path(__file__).resolve().parent.parent / "dist" / "NAVORA" / "ICONS"
-    icons.mkdir(parents=True, exist_ok=True)
-    for name, drawing in ICONS.items():
-        (icons / name).write_bytes(icon_file(drawing))
+    navora = pathlib.Path(__file__).resolve().parent.parent / "dist" / "NAVORA"
+    for directory, drawings in PICTURES.items():
+        (navora / directory).mkdir(parents=True, exist_ok=True)
+        for name, drawing in drawings.items():
+            (navora / directory / name).write_bytes(icon_file(drawing))
 
 
 if __name__ == "__main__":

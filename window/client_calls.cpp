@@ -6,6 +6,7 @@
 #include "core/input_service.h"
 #include "core/main_loop.h"
 #include "core/window_hooks.h"
+#include "window/mouse_cursor.h"
 
 namespace {
 
@@ -339,5 +340,7 @@ void InstallWindowCalls() {
   calls.get_active_window = ActiveWindowOrNone;
   calls.get_next_window = GetNextWindow;
   calls.activate_window = ActivateWindow;
+  calls.update_mouse_cursor = UpdateMouseCursor;
+  calls.erase_mouse_cursor = EraseMouseCursor;
   winsys::Install(calls);
 }

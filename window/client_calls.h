@@ -115,5 +115,5 @@ int32_t RequestLaunch(const char* directory, const char* program, const char* fi
 uint8_t ColourToTextPlanes(ColourCode colour);
 
 // Hands core the window system's calls (winsys::Install): delivery, invalidation, the active
-// and next window, activation. Later parts of the window system add theirs here.
+// and next window, activation, and the mouse cursor's draw and erase for the main loop. Later parts of the window system add theirs here.
 void InstallWindowCalls();

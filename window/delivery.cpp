@@ -139,6 +139,9 @@ void DestroyWindow(WindowHandle handle) {
   WindowRecord* rec = SlotRecord(handle);
   if (!rec) return;
   const int slot = HandleSlot(handle);
+  // The rest of a press on what goes away reaches nobody, not a window made in its slot.
+  WindowHandle& capture = WmState().capture_handle;
+  if (capture == handle || (rec->handle == handle && HandleSlot(capture) == slot)) capture = 0;
   if (rec->handle == handle) {
     DestroyWholeWindow(slot);
     return;

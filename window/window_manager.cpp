@@ -11,6 +11,8 @@
 #include "core/window_hooks.h"
 #include "platform/dos.h"
 #include "window/client_calls.h"
+#include "window/input_routing.h"
+#include "window/mouse_cursor.h"
 #include "window/window_records.h"
 
 namespace {
@@ -22,11 +24,6 @@ WindowManagerState& S() { return WmState(); }
 
 // Pixel coordinates that went past 16 bits stay at its ends, so no cell range wraps.
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
-
-// Frees the cells of (x1, y1)-(x2, y2) for the next repaint pass.
-void FreeCells(int x1, int y1, int x2, int y2) {
-  GfxSetOwner(static_cast<WindowHandle>(MakeLParam(0, kOwnerFree)), Clamp16(x1), Clamp16(y1), Clamp16(x2), Clamp16(y2));
-}
 
 // Towards zero, as the 16-bit division did: -13 becomes -8.
 int16_t CutTo8(int16_t v) { return static_cast<int16_t>((v / 8) * 8); }
@@ -45,7 +42,7 @@ T* Record(const MessageFrame& f) {
 void Initialise() {
   ResetWindowManagerState();
   InstallWindowCalls();
-  // The default mouse cursor joins here.
+  LoadDefaultMouseCursor();
 }
 
 // Creation: the record first, then the class's MSG_CREATE, then activation of what still lives.
@@ -218,7 +215,7 @@ int32_t OnMove(const WindowRectRequest& r) {
     SendMessage(r.handle, MSG_MOVE, 0, 0);
   }
   RequestRepaint();
-  // The pixels under the mouse cursor are saved again here once the cursor stands.
+  RefreshCursorBackground();
   return kDone;
 }
 
@@ -547,6 +544,10 @@ int32_t OnRestoreState() {
 
 void RequestRepaint() { S().repaint_pending = 1; }
 
+void FreeCells(int x1, int y1, int x2, int y2) {
+  GfxSetOwner(static_cast<WindowHandle>(MakeLParam(0, kOwnerFree)), Clamp16(x1), Clamp16(y1), Clamp16(x2), Clamp16(y2));
+}
+
 bool SavedWindowImageValid() { return CheckWindowImage(ReadImageFile()); }
 
 int32_t WindowManagerProc(MessageFrame f) {
@@ -621,6 +622,19 @@ int32_t WindowManagerProc(MessageFrame f) {
       return Record<FindControlRequest>(f) ? OnFindControl(*Record<FindControlRequest>(f)) : kDone;
     case WND_KEYBOARD_MOVE:
       return OnKeyboardMove(f.wparam);
+    case MSG_MOUSE:
+      return RouteMouseEvent(f.wparam, f.lparam);
+    case MSG_KEY:
+      return RouteKeyEvent(f.wparam, f.lparam);
+    case WND_ACTIVATE:
+      return ActivateHandle(static_cast<WindowHandle>(f.lparam));
+    case WND_SET_CAPTURE:
+      S().capture_handle = static_cast<WindowHandle>(f.lparam);
+      return kDone;
+    case WND_SET_MODAL:
+      S().modal_mode = f.wparam;
+      S().modal_handle = static_cast<WindowHandle>(f.lparam);
+      return kDone;
     // Routing, activation, capture and modal modes, settings and colour roles join here.
     default:
       return kPassOn;

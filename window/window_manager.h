@@ -11,6 +11,8 @@ int32_t WindowManagerProc(MessageFrame frame);
 
 // Marks the screen for the next repaint pass.
 void RequestRepaint();
+// Frees the cells of (x1, y1)-(x2, y2), in pixels, for the next repaint pass.
+void FreeCells(int x1, int y1, int x2, int y2);
 
 // Whether the work directory's "~WNDMAN.SWP" is an image this program can restore: the
 // layout's check, and a registered procedure for the class of every window and control.

@@ -1,12 +1,14 @@
 // A stand-in for the repaint pass in test programs, registered newer on SVC_WINDOW: on
 // MSG_PAINT_ACTIVE each visible window, head of the ZOrderList first and its visible controls
 // before it, fills the free cells of its rectangle in the colour ColourOf names for it and
-// takes them; cells it already owns keep their pixels. The message then goes on to the window
+// takes them; cells it already owns keep their pixels. Like the real pass it ends by saving the
+// background under the erased mouse cursor again. The message then goes on to the window
 // manager, which clears its flag.
 #pragma once
 #include <cstdint>
 
 #include "core/graphics.h"
+#include "window/mouse_cursor.h"
 #include "window/tile_painters.h"
 #include "window/window_ids.h"
 #include "window/window_records.h"
@@ -43,6 +45,7 @@ int32_t RepaintProc(MessageFrame f) {
     }
     FillFreeCells(h, rec->x, rec->y, rec->w, rec->h, ColourOf(h));
   }
+  RefreshCursorBackground();
   return kPassOn;
 }
 

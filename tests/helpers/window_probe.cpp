@@ -10,6 +10,7 @@
 #include "shell/startup.h"
 #include "tests/helpers/shell_program.h"
 #include "window/client_calls.h"
+#include "window/mouse_cursor.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void PaintMark(int column, uint8_t index) {
     for (uint8_t& row : cell.plane[k]) row = (index >> k) & 1 ? 0xFF : 0x00;
   const WindowHandle no_owner_test = static_cast<WindowHandle>(MakeLParam(0, kOwnerNoTest));
   GfxPutCellPattern(no_owner_test, static_cast<int16_t>(column * 8), 0, &cell, kOpStore);
+  RefreshCursorBackground();  // painted outside a repaint, maybe under the erased cursor
 }
 
 int32_t ProbeProc(MessageFrame f) {

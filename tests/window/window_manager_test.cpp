@@ -184,9 +184,9 @@ TEST_F(ManagerTest, EnumerationAndLookup) {
   const WindowHandle b = Window(0, 0, 64, 64);
   const WindowHandle c1 = CreateWindow(kCtl, 0, 0, 0, 8, 8, -1, 4, b);
   const WindowHandle c2 = CreateWindow(kOther, 0, 0, 0, 8, 8, -1, 4, b);
-  EXPECT_EQ(GetActiveWindow(), a);
-  EXPECT_EQ(GetNextWindow(a), b);  // the hidden one is passed over
-  EXPECT_EQ(GetNextWindow(b), -1);
+  EXPECT_EQ(GetActiveWindow(), b);  // the last visible one made
+  EXPECT_EQ(GetNextWindow(b), a);
+  EXPECT_EQ(GetNextWindow(a), -1);  // the hidden one is passed over
   EXPECT_EQ(GetNextWindow(0), -1);
   EXPECT_EQ(GetNextControl(c1), c2);
   EXPECT_EQ(GetNextControl(c2), -1);
@@ -204,17 +204,21 @@ TEST_F(ManagerTest, HidingHandsActivationOnAndShowingTakesIt) {
   const WindowHandle c[3] = {CreateWindow(kCtl, WS_VISIBLE, 0, 0, 8, 8, -1, 1, top),
                              CreateWindow(kCtl, WS_VISIBLE, 0, 0, 8, 8, -1, 2, top),
                              CreateWindow(kCtl, WS_VISIBLE, 0, 0, 8, 8, -1, 3, top)};
+  EXPECT_EQ(GetFocusControl(top), c[2]);  // each one made visible took the focus
   g_to_manager.clear();
-  EXPECT_EQ(HideWindow(c[0]), 0);
-  EXPECT_EQ(HideWindow(c[0]), 2);
+  EXPECT_EQ(HideWindow(c[2]), 0);
+  EXPECT_EQ(HideWindow(c[2]), 2);
+  EXPECT_EQ(GetFocusControl(top), c[1]);
   EXPECT_EQ(HideWindow(top), 0);
   EXPECT_EQ(Activations(), (std::vector<WindowHandle>{c[1], second}));  // the second even hidden
+  EXPECT_EQ(GetActiveWindow(), second);
   EXPECT_EQ(Rec(top).style & WS_VISIBLE, 0u);
   EXPECT_EQ(HideWindow(top), 2);
   EXPECT_EQ(ShowWindow(top), 0);
   EXPECT_EQ(Rec(top).state, kWindowVisible);
-  EXPECT_EQ(ShowWindow(c[0]), 0);
-  EXPECT_EQ(Activations().back(), c[0]);
+  EXPECT_EQ(ShowWindow(c[2]), 0);
+  EXPECT_EQ(Activations().back(), c[2]);
+  EXPECT_EQ(GetFocusControl(top), c[2]);
   EXPECT_EQ(ShowWindow(MakeWindowHandle(kCtl, 0, 77)), 2);
 }
 
@@ -335,7 +339,8 @@ TEST_F(BlockMoveTest, TheTopWindowMovesItsBlockAndALowerOneIsRepaintedInstead) {
 
   // A window below the top one: its move frees both places and carries nothing.
   const WindowHandle lower = Window(300, 200, 64, 32);
-  ASSERT_EQ(WmState().z_order[1], lower);  // made below, and not activated yet
+  ActivateWindow(top);
+  ASSERT_EQ(WmState().z_order[1], lower);
   Fill(Rec(lower), 3, 0x0200);
   Fill(Rec(top), 5, 0x0100);
   ASSERT_EQ(MoveWindow(lower, 136, 104, 64, 32), 0);

@@ -32,10 +32,12 @@ int IndexOf(const pngtest::Rgb& p) {
   return 0;
 }
 
-// Every pixel inside (x, y, 160, 96) is 3, every other 1.
+// Every pixel inside (x, y, 160, 96) is 3, every other 1, but for the mouse cursor, which
+// stays where the pointer starts, at the top-left corner.
 testing::AssertionResult AOnD(const std::vector<int>& index, int ax, int ay) {
   for (int y = 0; y < pngtest::kH; ++y)
     for (int x = 0; x < pngtest::kW; ++x) {
+      if (x < 16 && y < 16) continue;
       const int want = x >= ax && x < ax + 160 && y >= ay && y < ay + 96 ? 3 : 1;
       if (index[y * pngtest::kW + x] != want)
         return testing::AssertionFailure() << "(" << x << ", " << y << ") is " << index[y * pngtest::kW + x];
@@ -67,6 +69,31 @@ TEST(WindowRun, ABlockMoveKeepsItsPixelsAndTheLaunchRestoresTheDesktop) {
   // The screen that the run left, by the planes.
   EXPECT_EQ(run.Pixels({{64, 48}, {223, 143}, {224, 48}, {63, 143}, {64, 144}, {300, 300}}),
             (std::vector<int>{3, 3, 1, 1, 1, 1}));
+}
+
+// Clicks and a press dragged off its control, in a run: who ends up active and focused, what
+// the releases reached, and the default cursor (no CURSOR key) at the bottom-right corner.
+TEST(WindowRun, PressesActivateAndTheReleaseGoesWhereThePressBegan) {
+  winrun::Run run("routing");
+  run.Put("b/RUN.BAT", "@echo off\r\nB:\r\ncd \\\r\nRPROBE\r\n");
+  run.Put("b/NAVORA.INI",
+          "[SYSTEM]\r\nSHELLPATH=A:\\NAVORA\\\r\n[WORK]\r\nWORKPATH=A:\\NAVORA\\WORK\\\r\n"
+          "CURSORPATH=A:\\NAVORA\\CURSORS\\\r\n[MOUSE]\r\nMOVE=8\r\nCLICK=3\r\nDCLICK=3\r\nBUTTON_MODE=0\r\n");
+  run.Pc98({"--drive", "B:=" + run.dir() + "/b", "--", "B:\\RUN.BAT"},
+           {"program RPROBE " NAVORA_HELPERS_DIR "/routing_probe"},
+           "wait 1000\nmove 64 80\nclick left\nwait 500\nmove 352 208\npress left\nmove 64 80\nrelease left\n"
+           "wait 500\nmove 636 396\nwait 100\nscreenshot " + run.dir() + "/routing.png\n");
+  // Lamps: D, A, a1, B, b1; then the marks of the releases on a1 and b1.
+  EXPECT_EQ(run.Pixels({{0, 0}, {32, 32}, {48, 64}, {320, 160}, {336, 192}}), (std::vector<int>{4, 4, 4, 2, 2}));
+  EXPECT_EQ(run.Pixels({{56, 64}, {344, 192}}), (std::vector<int>{6, 5}));
+  std::vector<std::pair<int, int>> corner, bottom_left;
+  for (int y = 396; y < 400; ++y)
+    for (int x = 632; x < 640; ++x) corner.emplace_back(x, y);
+  for (int y = 397; y < 400; ++y)
+    for (int x = 0; x < 8; ++x) bottom_left.emplace_back(x, y);
+  EXPECT_EQ(run.Pixels(corner), std::vector<int>(corner.size(), 0));
+  EXPECT_EQ(run.Pixels(bottom_left), std::vector<int>(bottom_left.size(), 1));
+  EXPECT_TRUE(run.Exists("routing.png"));
 }
 
 }  // namespace
