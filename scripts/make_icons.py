@@ -25,7 +25,7 @@ PALETTE = [
 ]
 
 # What a character of a drawing paints; "." is transparent.
-INK = {"#": 0, "o": 15, "s": 11}
+INK = {"#": 0, "o": 15, "s": 11, "r": 9, "b": 12}
 
 # The wait cursor's two turns: an hourglass with its sand above, then run through.
 WAIT01 = [
@@ -86,14 +86,166 @@ ARROW = [
     ".....####.......",
 ]
 
+# The message boxes' icons: a stop sign for a box without buttons, an exclamation mark for
+# one with OK, a question mark for one that asks.
+STOP = [
+    "................................",
+    "..........############..........",
+    ".........##############.........",
+    "........##rrrrrrrrrrrr##........",
+    ".......##rrrrrrrrrrrrrr##.......",
+    "......##rrrrrrrrrrrrrrrr##......",
+    ".....##rrrrrrrrrrrrrrrrrr##.....",
+    "....##rrrrrrrrrrrrrrrrrrrr##....",
+    "...##rrrrrrrrrrrrrrrrrrrrrr##...",
+    "..##rrrrrrrrrrrrrrrrrrrrrrrr##..",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    "..##rrrrrrrrrrrrrrrrrrrrrrrr##..",
+    "...##rrrrrrrrrrrrrrrrrrrrrr##...",
+    "....##rrrrrrrrrrrrrrrrrrrr##....",
+    ".....##rrrrrrrrrrrrrrrrrr##.....",
+    "......##rrrrrrrrrrrrrrrr##......",
+    ".......##rrrrrrrrrrrrrr##.......",
+    "........##rrrrrrrrrrrr##........",
+    ".........##############.........",
+    "..........############..........",
+    "................................",
+]
+
+BANG = [
+    "................................",
+    "................................",
+    "...............##...............",
+    "..............####..............",
+    "..............####..............",
+    ".............######.............",
+    ".............######.............",
+    "............###ss###............",
+    "............##ssss##............",
+    "...........###ssss###...........",
+    "...........##ssssss##...........",
+    "..........###ssssss###..........",
+    "..........##ss####ss##..........",
+    ".........###ss####ss###.........",
+    ".........##sss####sss##.........",
+    "........###sss####sss###........",
+    "........##ssss####ssss##........",
+    ".......###ssss####ssss###.......",
+    ".......##sssss####sssss##.......",
+    "......###sssss####sssss###......",
+    "......##ssssss####ssssss##......",
+    ".....###ssssss####ssssss###.....",
+    ".....##ssssssssssssssssss##.....",
+    "....###ssssssssssssssssss###....",
+    "....##ssssssss####ssssssss##....",
+    "...###ssssssss####ssssssss###...",
+    "...##sssssssss####sssssssss##...",
+    "..###ssssssssssssssssssssss###..",
+    "..############################..",
+    ".##############################.",
+    "................................",
+    "................................",
+]
+
+QUESTION = [
+    "................................",
+    "............########............",
+    ".........####bbbbbb####.........",
+    "........##bbbbbbbbbbbb##........",
+    "......##bbbbbbbbbbbbbbbb##......",
+    ".....##bbbbbbbbbbbbbbbbbb##.....",
+    "....##bbbbbbbbbbbbbbbbbbbb##....",
+    "....#bbbbbbbbbbbbbbbbbbbbbb#....",
+    "...#bbbbbbbbboooooobbbbbbbbb#...",
+    "..##bbbbbbbboooooooobbbbbbbb##..",
+    "..#bbbbbbbbooobbbbooobbbbbbbb#..",
+    "..#bbbbbbbboobbbbbboobbbbbbbb#..",
+    ".##bbbbbbbbbbbbbbbboobbbbbbbb##.",
+    ".#bbbbbbbbbbbbbbbbooobbbbbbbbb#.",
+    ".#bbbbbbbbbbbbbbbooobbbbbbbbbb#.",
+    ".#bbbbbbbbbbbbbbooobbbbbbbbbbb#.",
+    ".#bbbbbbbbbbbbbooobbbbbbbbbbbb#.",
+    ".#bbbbbbbbbbbbboobbbbbbbbbbbbb#.",
+    ".#bbbbbbbbbbbbboobbbbbbbbbbbbb#.",
+    ".##bbbbbbbbbbbbbbbbbbbbbbbbbb##.",
+    "..#bbbbbbbbbbbboobbbbbbbbbbbb#..",
+    "..#bbbbbbbbbbbboobbbbbbbbbbbb#..",
+    "..##bbbbbbbbbbbbbbbbbbbbbbbb##..",
+    "...#bbbbbbbbbbbbbbbbbbbbbbbb#...",
+    "....#bbbbbbbbbbbbbbbbbbbbbb#....",
+    "....##bbbbbbbbbbbbbbbbbbbb##....",
+    ".....##bbbbbbbbbbbbbbbbbb##.....",
+    "......##bbbbbbbbbbbbbbbb##......",
+    "........##bbbbbbbbbbbb##........",
+    ".........####bbbbbb####.........",
+    "............########............",
+    "................................",
+]
+
+
+# The frame procedure's shapes over a caption (move) and over the corner cell (resize).
+MOVE_SHAPE = [
+    "......####......",
+    ".....##oo##.....",
+    "....##oooo##....",
+    "....#oooooo#....",
+    "..#####oo#####..",
+    ".##o#.#oo#.#o##.",
+    "##oo###oo###oo##",
+    "#oooooooooooooo#",
+    "#oooooooooooooo#",
+    "##oo###oo###oo##",
+    ".##o#.#oo#.#o##.",
+    "..#####oo#####..",
+    "....#oooooo#....",
+    "....##oooo##....",
+    ".....##oo##.....",
+    "......####......",
+]
+
+RESIZE_SHAPE = [
+    "########........",
+    "#oooooo#........",
+    "#ooooo##........",
+    "#oooo##.........",
+    "#ooooo##........",
+    "#oo#ooo##.......",
+    "#o###ooo##......",
+    "###.##ooo##.....",
+    ".....##ooo##.###",
+    "......##ooo###o#",
+    ".......##ooo#oo#",
+    "........##ooooo#",
+    ".........##oooo#",
+    "........##ooooo#",
+    "........#oooooo#",
+    "........########",
+]
+
 # The pictures of each directory below dist/NAVORA.
 PICTURES = {
     "ICONS": {
         "WAIT01.ICO": WAIT01,
         "WAIT02.ICO": WAIT02,
+        "STOP.ICO": STOP,
+        "B.ICO": BANG,
+        "Q.ICO": QUESTION,
     },
     "CURSORS": {
         "ARROW.ICO": ARROW,
+        "MOVE.ICO": MOVE_SHAPE,
+        "RESIZE.ICO": RESIZE_SHAPE,
     },
 }
 

@@ -15,6 +15,8 @@
 #include "platform/dos.h"
 #include "platform/io.h"
 #include "platform/ivt.h"
+#include "window/dialogs.h"
+#include "window/push_button.h"
 #include "window/window_manager.h"
 
 const std::array<PaletteEntry, 16> DefaultPalette = {{
@@ -82,8 +84,12 @@ constexpr StartupRow kNavoraRows[] = {
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
     // the window manager's settings (WND_SETTINGS_CHANGED 0)
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
-    // the controls, the close box, folders, associations, group files, the menu bar (failing
-    // with kEnvironmentFailText), desktop icons, the screen saver and the tool classes
+    // the scroll bars
+    {CLS_BUTTON, {ButtonProc}, RowInit::kCreate, nullptr, nullptr},
+    // the label, panel, radio button, check box, list box, edit field and combo box
+    {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
+    // folders, associations, group files, the menu bar (failing with kEnvironmentFailText),
+    // desktop icons, the screen saver and the tool classes
 };
 
 int32_t Initialise(const StartupRow& row, bool restart) {

@@ -16,10 +16,6 @@ constexpr uint16_t kShiftCtrl = 0x10;
 constexpr uint16_t kReleasePrimary = MOUSE_UP << 8 | MOUSE_PRIMARY;
 constexpr ColourCode kEnabledTextColour = 255;
 
-WindowHandle SelfOf(const MessageFrame& f) {
-  return static_cast<WindowHandle>(MakeLParam(static_cast<uint16_t>(f.class_id), static_cast<uint16_t>(f.instance)));
-}
-
 // The instance, locked; null when the user value cannot be read or the block not locked.
 ButtonData* LockButton(WindowHandle self, MemHandle* block) {
   int32_t value = kNoHandle;
@@ -148,7 +144,7 @@ void OnDestroy(WindowHandle self, MemHandle block, ButtonData& b) {
 
 int32_t ButtonProc(MessageFrame f) {
   if (f.instance == 0) return f.message == MSG_CREATE || f.message == MSG_DESTROY ? kDone : kPassOn;
-  const WindowHandle self = SelfOf(f);
+  const WindowHandle self = FrameHandle(f);
   switch (f.message) {
     case MSG_CREATE:
       return OnCreate(self);

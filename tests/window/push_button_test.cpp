@@ -14,6 +14,8 @@ namespace {
 
 using wintest::g_behaviour;
 using wintest::g_received;
+using wintest::MouseAt;
+using wintest::MouseWord;
 
 constexpr int16_t kOwnerClass = 300;
 constexpr int16_t kX = 40, kY = 32, kW = 64, kH = 24;
@@ -21,15 +23,12 @@ constexpr uint8_t kNumber = 7;
 // What the owner answers, so that a sender sees whether the button passed a message on.
 constexpr int32_t kOwnerAnswer = 77;
 
-uint16_t Mouse(uint16_t event, uint16_t button = MOUSE_PRIMARY) { return static_cast<uint16_t>(event << 8 | button); }
-LParam At(int16_t x, int16_t y) { return MakeLParam(static_cast<uint16_t>(y), static_cast<uint16_t>(x)); }
 
 class ButtonTest : public wintest::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
-    SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+    StartWindowManager();
     RegisterClassProc(SVC_INPUT, -1, EventQueueProc);
     RegisterClassProc(CLS_BUTTON, -1, ButtonProc);
     Probe(kOwnerClass);
@@ -45,7 +44,9 @@ class ButtonTest : public wintest::WindowTest {
     std::vector<uint16_t> out;
     for (const wintest::Received& r : g_received) {
       if (r.target != owner_) continue;
-      if (r.message >= CTL_PRESSED && r.message <= CTL_DRAGGED) EXPECT_EQ(r.lparam, button_);
+      if (r.message >= CTL_PRESSED && r.message <= CTL_DRAGGED) {
+        EXPECT_EQ(r.lparam, button_);
+      }
       out.push_back(r.message);
     }
     return out;
@@ -68,8 +69,8 @@ struct Input {
 };
 
 TEST_F(ButtonTest, InputSequencesGiveTheirNotificationsAndLeaveThePressedBit) {
-  const Input down{MSG_MOUSE, Mouse(MOUSE_DOWN), At(50, 40)};
-  const Input up_inside{MSG_MOUSE, Mouse(MOUSE_UP), At(50, 40)};
+  const Input down{MSG_MOUSE, MouseWord(MOUSE_DOWN), MouseAt(50, 40)};
+  const Input up_inside{MSG_MOUSE, MouseWord(MOUSE_UP), MouseAt(50, 40)};
   const struct {
     const char* name;
     std::vector<Input> inputs;
@@ -79,25 +80,25 @@ TEST_F(ButtonTest, InputSequencesGiveTheirNotificationsAndLeaveThePressedBit) {
   } cases[] = {
       {"click", {down, up_inside}, {CTL_PRESSED, CTL_CLICKED}, kOwnerAnswer, 0},
       {"release on the right and bottom edges",
-       {down, {MSG_MOUSE, Mouse(MOUSE_UP), At(kX + kW, kY + kH)}},
+       {down, {MSG_MOUSE, MouseWord(MOUSE_UP), MouseAt(kX + kW, kY + kH)}},
        {CTL_PRESSED, CTL_CLICKED},
        kOwnerAnswer,
        0},
-      {"release one beyond the right edge", {down, {MSG_MOUSE, Mouse(MOUSE_UP), At(kX + kW + 1, 40)}}, {CTL_PRESSED}, 0, 0},
+      {"release one beyond the right edge", {down, {MSG_MOUSE, MouseWord(MOUSE_UP), MouseAt(kX + kW + 1, 40)}}, {CTL_PRESSED}, 0, 0},
       {"press, drag out, release outside",
-       {down, {MSG_MOUSE, Mouse(MOUSE_DRAG), At(200, 100)}, {MSG_MOUSE, Mouse(MOUSE_DRAG), At(210, 100)},
-        {MSG_MOUSE, Mouse(MOUSE_UP), At(210, 100)}},
+       {down, {MSG_MOUSE, MouseWord(MOUSE_DRAG), MouseAt(200, 100)}, {MSG_MOUSE, MouseWord(MOUSE_DRAG), MouseAt(210, 100)},
+        {MSG_MOUSE, MouseWord(MOUSE_UP), MouseAt(210, 100)}},
        {CTL_PRESSED, CTL_DRAGGED, CTL_DRAGGED},
        0,
        0},
       {"a second press while pressed", {down, down}, {CTL_PRESSED, CTL_DRAGGED}, kOwnerAnswer, 1},
       {"secondary button reaches nobody",
-       {{MSG_MOUSE, Mouse(MOUSE_DOWN, MOUSE_SECONDARY), At(50, 40)}, {MSG_MOUSE, Mouse(MOUSE_UP, MOUSE_SECONDARY), At(50, 40)}},
+       {{MSG_MOUSE, MouseWord(MOUSE_DOWN, MOUSE_SECONDARY), MouseAt(50, 40)}, {MSG_MOUSE, MouseWord(MOUSE_UP, MOUSE_SECONDARY), MouseAt(50, 40)}},
        {},
        kPassOn,
        0},
-      {"move and double click are not handled", {{MSG_MOUSE, Mouse(MOUSE_MOVE), At(50, 40)},
-                                                 {MSG_MOUSE, Mouse(MOUSE_DOUBLE_CLICK), At(50, 40)}}, {}, kPassOn, 0},
+      {"move and double click are not handled", {{MSG_MOUSE, MouseWord(MOUSE_MOVE), MouseAt(50, 40)},
+                                                 {MSG_MOUSE, MouseWord(MOUSE_DOUBLE_CLICK), MouseAt(50, 40)}}, {}, kPassOn, 0},
       {"key codes 1, 2, 3", {{MSG_KEY, 1, 0}, {MSG_KEY, 2, 0}, {MSG_KEY, 3, 0}},
        {CTL_PRESSED, CTL_DRAGGED, CTL_CLICKED}, kOwnerAnswer, 0},
       {"Enter is a press and a click", {{MSG_KEY, 13, 0}}, {CTL_PRESSED, CTL_CLICKED}, kDone, 0},
@@ -152,7 +153,7 @@ TEST_F(ButtonTest, EnterWhoseClickDestroysTheDialogTouchesNothingAfter) {
 
 TEST_F(ButtonTest, ADisabledButtonSwallowsInputButPassesTabAndModifiedKeys) {
   EXPECT_EQ(EnableWindow(button_, 0), kDone);
-  for (const Input& in : {Input{MSG_MOUSE, Mouse(MOUSE_DOWN), At(50, 40)}, Input{MSG_MOUSE, Mouse(MOUSE_UP), At(50, 40)},
+  for (const Input& in : {Input{MSG_MOUSE, MouseWord(MOUSE_DOWN), MouseAt(50, 40)}, Input{MSG_MOUSE, MouseWord(MOUSE_UP), MouseAt(50, 40)},
                           Input{MSG_KEY, 1, 0}, Input{MSG_KEY, 13, 0}, Input{MSG_KEY, 'x', 0}})
     EXPECT_EQ(SendMessage(button_, in.message, in.wparam, in.lparam), kDone);
   EXPECT_TRUE(OwnerGot().empty());
@@ -171,18 +172,14 @@ class ButtonPaintTest : public ButtonTest {
     EXPECT_EQ(SendToClass(CLS_BUTTON, static_cast<int16_t>(HiWord(button_)), message, kX, kY, kW, kH, 0x3F, 1,
                           PtrToLParam(list)),
               kDone);
-    return Planes();
+    return wintest::Planes();
   }
   template <typename Painter, typename... Args>
   std::vector<uint8_t> PaintedDirectly(Painter painter, Args... args) {
     ResetScreenLayer();
     PixelRect list[1] = {{kX, kY, kX + kW - 1, kY + kH - 1}};
     painter(button_, MSG_PAINT, kX, kY, kW, kH, ColourCode{0x3F}, 1, list, args...);
-    return Planes();
-  }
-  static std::vector<uint8_t> Planes() {
-    const machine::State& m = machine::Get();
-    return std::vector<uint8_t>(m.memory + 0xA8000, m.memory + 0xC0000);
+    return wintest::Planes();
   }
 };
 
@@ -208,7 +205,7 @@ TEST_F(ButtonTest, AnInstanceThatCannotBeHadFailsAndAFailedPaintTellsTheOwner) {
   SetWindowData(button_, 0x00300005);  // a handle that names no block
   PixelRect list[1] = {{kX, kY, kX + kW - 1, kY + kH - 1}};
   EXPECT_EQ(SendMessage(button_, MSG_PAINT, 1, PtrToLParam(list)), kFailed);
-  EXPECT_EQ(SendMessage(button_, MSG_MOUSE, Mouse(MOUSE_DOWN), At(50, 40)), kFailed);
+  EXPECT_EQ(SendMessage(button_, MSG_MOUSE, MouseWord(MOUSE_DOWN), MouseAt(50, 40)), kFailed);
   WindowHandle target = 0;
   uint16_t message = 0, wparam = 1;
   LParam lparam = 1;
