@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/input_service.h"
+#include "tests/core/icon_file.h"
+#include "window/mouse_cursor.h"
 #include "platform/mem.h"
 #include "tests/window/window_fixture.h"
 #include "window/window_manager.h"
@@ -179,6 +181,46 @@ TEST_F(FrameTest, TabAndShiftTabWalkTheControlsInCreationOrder) {
   EXPECT_EQ(SendMessage(window_, MSG_KEY, 9, 0), kOwn);
   Window(0, 0, 64, 64);
   EXPECT_EQ(SendMessage(window_, MSG_KEY, 9, 0), kOwn);
+}
+
+TEST_F(FrameTest, TheMoveAndResizeShapesShowOverTheCaptionAndTheCorner) {
+  HostWrite(A("NAVORA.INI"), std::string(wintest::kIni) +
+                                 "CURSORPATH=A:\\CURS\\\r\n[MOUSE]\r\nMOVE_CURSOR=M.ICO\r\nRESIZE_CURSOR=R.ICO\r\n");
+  ASSERT_EQ(dos::MakeDir("A:\\CURS"), dos::kOk);
+  IconPicture picture{};
+  for (auto& row : picture.index)
+    for (auto& p : row) p = 5;
+  HostWrite(A("CURS/M.ICO"), MakeIconFile(picture));
+  for (auto& row : picture.index)
+    for (auto& p : row) p = 9;
+  HostWrite(A("CURS/R.ICO"), MakeIconFile(picture));
+  IconImage move{}, resize{}, plain{}, now{};
+  ASSERT_EQ(LoadMouseCursorFile("A:\\CURS\\M.ICO", &move), 0);
+  ASSERT_EQ(LoadMouseCursorFile("A:\\CURS\\R.ICO", &resize), 0);
+  SetMouseCursorShape(plain);
+  const auto shape = [&] {
+    GetMouseCursorShape(&now);
+    return std::string(reinterpret_cast<const char*>(&now), sizeof now);
+  };
+  const auto as_text = [](const IconImage& i) { return std::string(reinterpret_cast<const char*>(&i), sizeof i); };
+
+  Window(40, 32, 200, 96);
+  Send(MouseWord(MOUSE_MOVE), 100, 40);
+  EXPECT_EQ(shape(), as_text(move));
+  EXPECT_EQ(WmState().cursor_shape_changed, 1);
+  Send(MouseWord(MOUSE_MOVE), 236, 124);  // a frame shape is up already
+  EXPECT_EQ(shape(), as_text(move));
+  Send(MouseWord(MOUSE_MOVE), 100, 80);
+  EXPECT_EQ(shape(), as_text(plain));
+  EXPECT_EQ(WmState().cursor_shape_changed, 0);
+  Send(MouseWord(MOUSE_MOVE), 236, 124);
+  EXPECT_EQ(shape(), as_text(resize));
+  Send(MouseWord(MOUSE_MOVE), 100, 80);
+
+  Window(40, 32, 200, 96, WS_VISIBLE | WS_NO_RESIZE);
+  Send(MouseWord(MOUSE_MOVE), 236, 124);
+  EXPECT_EQ(shape(), as_text(plain));
+  EXPECT_EQ(WmState().cursor_shape_changed, 0);
 }
 
 }  // namespace
