@@ -180,6 +180,8 @@ int32_t PaintScene() {
   RegisterClassProc(kMoverClass, -1, MoverProc);
   RegisterClassProc(kMoverClass, -1, FrameProc);
   g_mover = CreateWindow(kMoverClass, WS_VISIBLE, kMoverX, kMoverY, kMoverW, kMoverH, -1, 0, 0);
+  // Made the head at once, it asks for no repaint of its own.
+  RepaintScreen();
   return 0;
 }
 

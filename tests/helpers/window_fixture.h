@@ -46,6 +46,6 @@ inline constexpr int kBarX = 344, kBarY = 72, kBarW = 16, kBarH = 160, kThumbY =
 inline constexpr char kResultFile[] = "A:\\RESULT.TXT";
 inline constexpr char kBoxText[] = "ABCDEFGHIJ";
 // A window of the manager's with the frame procedure, for a caption drag.
-inline constexpr int kMoverX = 400, kMoverY = 272, kMoverW = 160, kMoverH = 96;
+inline constexpr int kMoverX = 16, kMoverY = 272, kMoverW = 160, kMoverH = 96;
 
 }  // namespace fixture

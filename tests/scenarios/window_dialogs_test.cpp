@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "tests/scenarios/pc98_process.h"
 #include "tests/window/relief_rules.h"
 #include "window/dialogs.h"
+#include "window/window_ids.h"
 #include "window/tile_pictures.h"
 
 namespace {

@@ -39,11 +39,11 @@ class ButtonTest : public wintest::WindowTest {
     g_received.clear();
   }
 
-  // The notifications and keys that reached the owner, with the notifier it was told of.
+  // The notifications and keys that reached the owner (not its paints), with the notifier.
   std::vector<uint16_t> OwnerGot() const {
     std::vector<uint16_t> out;
     for (const wintest::Received& r : g_received) {
-      if (r.target != owner_) continue;
+      if (r.target != owner_ || (r.message != MSG_KEY && (r.message < CTL_PRESSED || r.message > CTL_DRAGGED))) continue;
       if (r.message >= CTL_PRESSED && r.message <= CTL_DRAGGED) {
         EXPECT_EQ(r.lparam, button_);
       }
@@ -133,7 +133,8 @@ TEST_F(ButtonTest, EnterShowsThePushedLookBetweenPressAndClick) {
   EXPECT_EQ(SendMessage(button_, MSG_KEY, 13, 0), kDone);
   std::vector<uint16_t> order;
   for (const wintest::Received& r : g_received)
-    if ((r.target == owner_ && r.message != MSG_KEY) || (r.target == SVC_WINDOW && r.message == MSG_PAINT_ACTIVE))
+    if ((r.target == owner_ && r.message >= CTL_PRESSED && r.message <= CTL_DRAGGED) ||
+        (r.target == SVC_WINDOW && r.message == MSG_PAINT_ACTIVE))
       order.push_back(r.message);
   EXPECT_EQ(order, (std::vector<uint16_t>{CTL_PRESSED, MSG_PAINT_ACTIVE, CTL_CLICKED}));
   EXPECT_EQ(seen, (std::vector<uint16_t>{0}));
