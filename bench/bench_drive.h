@@ -17,11 +17,11 @@
 #include "platform/ivt.h"
 #include "platform/machine.h"
 #include "platform/machine_dir.h"
+#include "tests/helpers/temp_tree.h"
 
 template <typename Fill>
 void StartBenchMachine(const char* name, Fill fill) {
-  std::string base = std::string("/tmp/") + name + "-XXXXXX";
-  if (!mkdtemp(base.data())) std::abort();
+  const std::string base = MakeTempTree(name);
   machine::CreateAnonymous(machine::DefaultProfile());
   clock::UseVirtualTime(0);
   machine_dir::Config c = machine_dir::Default(base);
@@ -61,9 +61,7 @@ inline void StartCoreServices() {
 inline void StartServicesOverAThousandFiles() {
   static std::string base;
   if (base.empty()) {
-    char dir[] = "/tmp/thousand-bench-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    base = dir;
+    base = MakeTempTree("thousand-bench");
     const std::string a = base + "/drive-a";
     mkdir(a.c_str(), 0777);
     mkdir((a + "/big").c_str(), 0777);

@@ -1,5 +1,7 @@
 // Listing and looking up names in a folder of a thousand files, as a folder window does.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,17 +16,19 @@
 
 namespace {
 
-void ThousandFiles() {
-  static bool made = false;
-  if (made) return;
-  made = true;
+// The host directory of the thousand files.
+const std::string& ThousandFiles() {
+  static std::string big;
+  if (!big.empty()) return big;
   StartBenchMachine("dos-bench", [](const std::string& a) {
-    mkdir((a + "/big").c_str(), 0777);
+    big = a + "/big";
+    mkdir(big.c_str(), 0777);
     for (int i = 0; i < 1000; ++i) {
       const std::string name = a + "/big/file" + std::to_string(i) + ".dat";
       if (FILE* f = std::fopen(name.c_str(), "w")) std::fclose(f);
     }
   });
+  return big;
 }
 
 void BM_ListAThousandFiles(benchmark::State& state) {
@@ -38,6 +42,36 @@ void BM_ListAThousandFiles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ListAThousandFiles);
+
+// The yardstick of the listing: a readdir of the same host directory.
+void BM_ReaddirAThousandFiles(benchmark::State& state) {
+  const std::string& big = ThousandFiles();
+  for (auto _ : state) {
+    int n = 0;
+    if (DIR* d = opendir(big.c_str())) {
+      while (readdir(d)) ++n;
+      closedir(d);
+    }
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_ReaddirAThousandFiles);
+
+// What the listing cannot go below: a readdir and one stat of each entry, by name within
+// the open directory.
+void BM_ReaddirAndStatAThousandFiles(benchmark::State& state) {
+  const std::string& big = ThousandFiles();
+  for (auto _ : state) {
+    int n = 0;
+    if (DIR* d = opendir(big.c_str())) {
+      struct stat st {};
+      while (dirent* e = readdir(d)) n += fstatat(dirfd(d), e->d_name, &st, 0) == 0;
+      closedir(d);
+    }
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_ReaddirAndStatAThousandFiles);
 
 void BM_OpenInAThousandFiles(benchmark::State& state) {
   ThousandFiles();

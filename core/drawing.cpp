@@ -37,28 +37,6 @@ void LoadPatternRow(const CellPattern& p, int r) {
   LoadTiles(p.plane[0][r], p.plane[1][r], p.plane[2][r], p.plane[3][r]);
 }
 
-// count bytes of value from seg:off, by words and then one odd byte.
-void StoreRun(uint16_t seg, uint16_t off, int count, uint8_t value) {
-  const uint16_t word = static_cast<uint16_t>(value << 8 | value);
-  int i = 0;
-  for (; i + 1 < count; i += 2) mem::Write16(seg, static_cast<uint16_t>(off + i), word);
-  if (i < count) mem::Write8(seg, static_cast<uint16_t>(off + i), value);
-}
-
-// count bytes from src to dst in seg, by words and one odd byte; backwards when dst lies to
-// the right of an overlapping src, so that no byte is read after it was overwritten.
-void CopyRun(uint16_t seg, uint16_t dst, uint16_t src, int count, bool backwards) {
-  const auto at = [](uint16_t base, int i) { return static_cast<uint16_t>(base + i); };
-  const int words = count / 2;
-  const int odd = count - 1;
-  if (backwards && (count & 1)) mem::Write8(seg, at(dst, odd), mem::Read8(seg, at(src, odd)));
-  for (int n = 0; n < words; ++n) {
-    const int i = 2 * (backwards ? words - 1 - n : n);
-    mem::Write16(seg, at(dst, i), mem::Read16(seg, at(src, i)));
-  }
-  if (!backwards && (count & 1)) mem::Write8(seg, at(dst, odd), mem::Read8(seg, at(src, odd)));
-}
-
 // The byte plot: the owner test, then data combined with the screen byte by op.
 void PlotByte(OwnerWord owner, int plane, int column, int row, uint8_t data, uint8_t keep, uint16_t op) {
   if (!PlaneOwnerTest(owner, column, row)) return;
@@ -143,10 +121,9 @@ void DrawIcon(OwnerWord owner, int column, int y, const IconImage& icon, int row
 }
 
 // count bytes of one pixel row in all four planes.
-void CopyPlaneBytes(int dst_column, int dst_row, int src_column, int src_row, int count, bool backwards) {
+void CopyPlaneBytes(int dst_column, int dst_row, int src_column, int src_row, int count) {
   for (int k = 0; k < 4; ++k)
-    CopyRun(mem::kPlaneSeg[k], PlaneOffset(dst_column, dst_row), PlaneOffset(src_column, src_row), count,
-            backwards);
+    mem::Copy(mem::kPlaneSeg[k], PlaneOffset(dst_column, dst_row), PlaneOffset(src_column, src_row), count);
 }
 
 // Rows of the clipped rectangle take the row 8n below (up) or above (down) them, starting
@@ -158,7 +135,7 @@ void ScrollPlanes(int x1, int y1, int x2, int y2, int n, bool up) {
   const int step = up ? 1 : -1;
   int dst = up ? rows.first : rows.last;
   for (int i = 0; i < rows.Count() - 8 * n; ++i, dst += step)
-    CopyPlaneBytes(cols.first, dst, cols.first, dst + 8 * n * step, cols.Count(), false);
+    CopyPlaneBytes(cols.first, dst, cols.first, dst + 8 * n * step, cols.Count());
 }
 
 // One axis of a block move: copies go forward when the source lies after the destination.
@@ -229,7 +206,7 @@ void FillPatternGrcg(int x1, int y1, int x2, int y2, const CellPattern& pattern)
   io::Out(kGrcgModePort, kGrcgTileWrite);
   for (int y = rows.first; y <= rows.last; ++y) {
     LoadPatternRow(pattern, (y - rows.first) & 7);
-    StoreRun(mem::kPlaneSeg[0], PlaneOffset(cols.first, y), cols.Count(), 0xFF);
+    mem::Fill(mem::kPlaneSeg[0], PlaneOffset(cols.first, y), cols.Count(), 0xFF);
   }
   io::Out(kGrcgModePort, kGrcgOff);
 }
@@ -241,7 +218,7 @@ void FillHalftone(int x1, int y1, int x2, int y2, ColourCode colour) {
   const Span rows = ClipPixelRows(y1 * 8, y2 * 8 + 15);
   for (int y = rows.first; y <= rows.last; ++y)
     for (int k = 0; k < 4; ++k)
-      StoreRun(mem::kPlaneSeg[k], PlaneOffset(cols.first, y), cols.Count(), HalftoneByte(colour, k, y));
+      mem::Fill(mem::kPlaneSeg[k], PlaneOffset(cols.first, y), cols.Count(), HalftoneByte(colour, k, y));
 }
 
 void DrawHalftoneHLine(OwnerWord owner, int x1, int y, int x2, ColourCode colour) {
@@ -305,7 +282,7 @@ void DrawZoomFrame(int x1, int y1, int x2, int y2, uint8_t dot_mode) {
 }
 
 void ClearGraphics() {
-  for (const uint16_t seg : mem::kPlaneSeg) StoreRun(seg, 0, mem::kPlaneBytes, 0);
+  for (const uint16_t seg : mem::kPlaneSeg) mem::Fill(seg, 0, mem::kPlaneBytes, 0);
 }
 
 void ScrollPlanesUp(int x1, int y1, int x2, int y2, int n) { ScrollPlanes(x1, y1, x2, y2, n, true); }
@@ -313,14 +290,14 @@ void ScrollPlanesUp(int x1, int y1, int x2, int y2, int n) { ScrollPlanes(x1, y1
 void ScrollPlanesDown(int x1, int y1, int x2, int y2, int n) { ScrollPlanes(x1, y1, x2, y2, n, false); }
 
 void MoveCellBlock(int sx, int sy, int dx, int dy, int w, int h) {
-  const bool left_to_right = ClipMoveAxis(&sx, &dx, &w, kCellColumns);
+  // Within a row the copy takes care of overlap itself; rows go in the order the move needs.
+  ClipMoveAxis(&sx, &dx, &w, kCellColumns);
   const bool top_to_bottom = ClipMoveAxis(&sy, &dy, &h, kCellRows);
   if (w <= 0 || h <= 0) return;
 
-  const bool backwards = !left_to_right;
   for (int i = 0; i < 8 * h; ++i) {
     const int r = top_to_bottom ? i : 8 * h - 1 - i;
-    CopyPlaneBytes(dx, 8 * dy + r, sx, 8 * sy + r, w, backwards);
+    CopyPlaneBytes(dx, 8 * dy + r, sx, 8 * sy + r, w);
   }
   MoveSavedOwners(sx, sy, dx, dy, w, h);
   // Text rows are two cell rows high: ceil(h/2) of them, from the halved first rows, or
@@ -329,7 +306,7 @@ void MoveCellBlock(int sx, int sy, int dx, int dy, int w, int h) {
     const int src = top_to_bottom ? sy / 2 + i : (sy + h - 1) / 2 - i;
     const int dst = top_to_bottom ? dy / 2 + i : (dy + h - 1) / 2 - i;
     for (const uint16_t seg : {mem::kTextSeg, mem::kAttrSeg})
-      CopyRun(seg, TextOffset(dx, dst), TextOffset(sx, src), 2 * w, backwards);
+      mem::Copy(seg, TextOffset(dx, dst), TextOffset(sx, src), 2 * w);
   }
 }
 
@@ -337,3 +314,10 @@ void DisplayOn() { bios::GraphicsOn(); }
 void DisplayOff() { bios::GraphicsOff(); }
 void SetGraphicsMode() { bios::SetDisplayArea(0xC0); }
 void EnableAnalogColour() { io::Out(0x6A, 1); }
+
+void SetPaletteEntry(uint8_t index, uint8_t blue, uint8_t red, uint8_t green) {
+  io::Out(0xA8, index);
+  io::Out(0xAE, blue);
+  io::Out(0xAC, red);
+  io::Out(0xAA, green);
+}

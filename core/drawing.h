@@ -69,3 +69,5 @@ void DisplayOn();           // INT 18h 40h
 void DisplayOff();          // INT 18h 41h
 void SetGraphicsMode();     // INT 18h 42h, CH = C0h: 640x400, all planes
 void EnableAnalogColour();  // port 6Ah <- 1: sixteen-colour palette
+// Palette entry index (0 to 15) to levels 0 to 15: ports A8h, then AEh, ACh and AAh.
+void SetPaletteEntry(uint8_t index, uint8_t blue, uint8_t red, uint8_t green);

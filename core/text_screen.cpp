@@ -172,7 +172,7 @@ bool ClampScroll(int* x1, int* t1, int* x2, int* t2) {
 
 void CopyTextRow(int x1, int x2, int to, int from) {
   for (const uint16_t seg : {mem::kTextSeg, mem::kAttrSeg})
-    for (int x = x1; x <= x2; ++x) mem::Write16(seg, TextOffset(x, to), mem::Read16(seg, TextOffset(x, from)));
+    mem::Copy(seg, TextOffset(x1, to), TextOffset(x1, from), 2 * (x2 - x1 + 1));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/window_hooks.h"
 
+#include <initializer_list>
+
 #include "core/text_screen.h"
 #include "platform/mem.h"
 
@@ -22,11 +24,7 @@ void PutCell(int column, uint8_t lo, uint8_t hi) {
 
 // The bottom line moves up as a console line would, so earlier boxes stay readable.
 void ScrollUp() {
-  for (uint16_t off = 0; off < (kRows - 1) * kRowBytes; ++off) {
-    const auto from = static_cast<uint16_t>(off + kRowBytes);
-    mem::Write8(mem::kTextSeg, off, mem::Read8(mem::kTextSeg, from));
-    mem::Write8(mem::kAttrSeg, off, mem::Read8(mem::kAttrSeg, from));
-  }
+  for (const uint16_t seg : {mem::kTextSeg, mem::kAttrSeg}) mem::Copy(seg, 0, kRowBytes, (kRows - 1) * kRowBytes);
   for (int column = 0; column < kColumns; ++column) PutCell(column, ' ', 0);
 }
 

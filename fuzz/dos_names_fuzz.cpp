@@ -1,7 +1,5 @@
 // Feeds arbitrary bytes to DOS as paths, patterns and FCB texts: every call must answer a
 // DOS error or succeed, never crash, and nothing outside drive A:'s directory may change.
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,43 +8,19 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/machine_dir.h"
+#include "fuzz/drive_fuzz_program.h"
 
 namespace {
 
-std::string g_outside;
-
-int Entries(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return -1;
-  int n = 0;
-  while (readdir(d)) ++n;
-  closedir(d);
-  return n;
-}
-
-void Touch(const std::string& path) {
-  if (FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
-}
+FuzzDrive g_machine;
 
 bool SetUp() {
-  char base[] = "/tmp/dos-fuzz-XXXXXX";
-  if (!mkdtemp(base)) std::abort();
-  const std::string root = base;
-  g_outside = root + "/outside";
-  mkdir(g_outside.c_str(), 0777);
-  Touch(g_outside + "/secret.txt");
-  machine::CreateAnonymous(machine::DefaultProfile());
-  machine_dir::Config c = machine_dir::Default(root);
-  mkdir(c.drives[0].host_dir.c_str(), 0777);
-  mkdir((c.drives[0].host_dir + "/sub").c_str(), 0777);
-  Touch(c.drives[0].host_dir + "/sub/file.txt");
-  Touch(c.drives[0].host_dir + "/\xe8\xa1\xa8.txt");
-  symlink(g_outside.c_str(), (c.drives[0].host_dir + "/out").c_str());
-  machine_dir::ApplyDrives(c);
-  dos::StartProgram();
+  g_machine = StartDriveFuzzProgram("dos-fuzz", [](const std::string& a) {
+    mkdir((a + "/sub").c_str(), 0777);
+    TouchHostFile(a + "/sub/file.txt");
+    TouchHostFile(a + "/\xe8\xa1\xa8.txt");
+  });
+  symlink(g_machine.outside.c_str(), (g_machine.drive + "/out").c_str());
   return true;
 }
 
@@ -78,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dos::ParseFileName(text, static_cast<uint8_t>(size ? data[0] & 0x0F : 0), fcb, &used);
   if (used > size) std::abort();
 
-  if (Entries(g_outside) != 3) std::abort();  // ".", ".." and secret.txt, as made
+  if (!OutsideUntouched(g_machine)) std::abort();
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/bench_drive.h"
+#include "fuzz/core_fuzz_program.h"
 #include "shell/file_lists.h"
 
 // Drive A:'s host directory.
@@ -22,11 +22,4 @@ inline std::string StartShellFuzzProgram() {
   StartCoreServices();
   InitFileLists();
   return drive;
-}
-
-inline void WriteHostBytes(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
 }

@@ -20,8 +20,8 @@ int64_t HostLocalUs() {
 
 int64_t NowUs() {
   auto& s = machine::Get();
-  if (s.devices.clock_virtual) return s.header.virtual_now_us + s.devices.virtual_offset_us;
-  return HostLocalUs() + s.header.clock_offset_us;
+  if (s.devices.clock_virtual) return sched::AddUs(s.header.virtual_now_us, s.devices.virtual_offset_us);
+  return sched::AddUs(HostLocalUs(), s.header.clock_offset_us);
 }
 
 bool IsVirtual() { return machine::Get().devices.clock_virtual != 0; }
@@ -39,9 +39,9 @@ void UseRealTime() { sched::SwitchTimeBase(false, 0); }
 void SetNow(int64_t now_us) {
   auto& s = machine::Get();
   if (s.devices.clock_virtual)
-    s.devices.virtual_offset_us = now_us - s.header.virtual_now_us;
+    s.devices.virtual_offset_us = sched::SubUs(now_us, s.header.virtual_now_us);
   else
-    s.header.clock_offset_us = now_us - HostLocalUs();
+    s.header.clock_offset_us = sched::SubUs(now_us, HostLocalUs());
 }
 
 }  // namespace pc98::clock

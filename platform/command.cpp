@@ -1,7 +1,6 @@
 #include "platform/command.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/command_internal.h"
 #include "platform/cpu.h"
 #include "platform/dos.h"
@@ -131,28 +131,17 @@ RunResult Spawn(const std::vector<std::string>& args, const std::string& host_di
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   int pipe_fd[2] = {-1, -1};
   const bool forward = !host_dir.empty();
-  if (forward) {
-    if (pipe2(pipe_fd, O_CLOEXEC) != 0) {
-      posix_spawn_file_actions_destroy(&actions);
-      PrintLine("Bad command or file name");
-      return RunResult{};
-    }
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 2);
-    posix_spawn_file_actions_addchdir_np(&actions, host_dir.c_str());
+  if (forward && pipe2(pipe_fd, O_CLOEXEC) != 0) {
+    PrintLine("Bad command or file name");
+    return RunResult{};
   }
   hostinput::AttachProgram();
-  pid_t pid = -1;
-  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = childproc::Start(argv.data(), {false, forward ? host_dir.c_str() : nullptr, pipe_fd[1]});
   if (forward) close(pipe_fd[1]);
   RunResult result;
-  if (err != 0) {
+  if (pid < 0) {
     hostinput::DetachProgram();
     if (forward) close(pipe_fd[0]);
     PrintLine("Bad command or file name");

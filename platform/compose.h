@@ -16,8 +16,19 @@ using Pixel = uint16_t;
 // Composes the whole screen into out, kScreenWidth x kScreenHeight pixels, row by row.
 void ComposeScreen(const machine::State& s, Pixel* out);
 
-// The graphics layer alone, by the SSSE3 path or the portable one (tests compare both).
-void ComposeGraphics(const machine::State& s, Pixel* out, bool vector_unit);
+// What a front end composed last: the machine, and each band's generation then.
+struct Composed {
+  bool valid = false;
+  uint64_t instance = 0;
+  uint32_t band[machine::kBands] = {};
+};
+
+// Composes again the bands of out that changed since *composed recorded them (every band
+// for a machine it did not record), and records them; answers how many it composed.
+int ComposeChanged(const machine::State& s, Pixel* out, Composed* composed);
+
+// The same by the AVX2 path or the portable one (tests compare both).
+void ComposeScreen(const machine::State& s, Pixel* out, bool vector_unit);
 
 // The palette index of graphics pixel (x, y), read from the planes.
 int PlaneIndexAt(const machine::State& s, int x, int y);

@@ -22,7 +22,11 @@ size_t g_pending_len = 0;
 
 machine::State& S() { return machine::Get(); }
 int LastRow() { return S().dos.function_key_line ? kFunctionKeyRow - 1 : kRows - 1; }
-int CursorCell() { return S().display.cursor_offset / 2; }
+// The cursor offset lies in the shared state; one off the screen counts as its top left corner.
+int CursorCell() {
+  const int cell = S().display.cursor_offset / 2;
+  return cell < kRows * kColumns ? cell : 0;
+}
 void SetCursorCell(int cell) { bios::SetCursor(static_cast<uint16_t>(cell * 2)); }
 
 void PutCell(int cell, uint16_t word, uint8_t attribute) {

@@ -13,6 +13,9 @@ machine::DisplayState& Display() { return machine::Get().display; }
 
 void Changed() { machine::BumpGeneration(); }
 
+// The text row of the cursor changed.
+void CursorChanged() { display::TextChanged(Display().cursor_offset, Display().cursor_offset); }
+
 uint16_t Word(const uint8_t* b, int off) { return static_cast<uint16_t>(b[off] | b[off + 1] << 8); }
 
 // The display controller's dot writer: one dot per pattern bit, the pattern rotating on.
@@ -56,9 +59,19 @@ struct DotWriter {
 
 void TextOn() { Display().text_on = 1; Changed(); }
 void TextOff() { Display().text_on = 0; Changed(); }
-void CursorOn() { Display().cursor_on = 1; Changed(); }
-void CursorOff() { Display().cursor_on = 0; Changed(); }
-void SetCursor(uint16_t offset) { Display().cursor_offset = offset; Changed(); }
+void CursorOn() {
+  Display().cursor_on = 1;
+  CursorChanged();
+}
+void CursorOff() {
+  Display().cursor_on = 0;
+  CursorChanged();
+}
+void SetCursor(uint16_t offset) {
+  CursorChanged();
+  Display().cursor_offset = offset;
+  CursorChanged();
+}
 void GraphicsOn() { Display().graphics_on = 1; Changed(); }
 void GraphicsOff() { Display().graphics_on = 0; Changed(); }
 void SetDisplayArea(uint8_t ch) { Display().display_area = ch; Changed(); }

@@ -13,6 +13,17 @@ inline constexpr int kFfMemSwitchWrite = 6;  // 0Dh opens the memory switches fo
 void PlaneWrite(uint32_t offset, int plane, uint8_t v);
 // A CPU write to the text screen (offset from A0000h; attributes from 2000h on).
 void TextWrite(uint32_t offset, uint8_t v);
+// count such writes of v from offset on, within one plane, all at once.
+void PlaneFill(uint32_t offset, int plane, uint32_t count, uint8_t v);
+// count bytes moved within one plane as memmove does; false (nothing moved) while the
+// charger is on, whose writes take the tiles.
+bool PlaneMove(uint32_t dst, uint32_t src, int plane, uint32_t count);
+// The same for the text screen; false (nothing written) where the span would reach the
+// closed memory switches.
+bool TextFill(uint32_t offset, uint32_t count, uint8_t v);
+bool TextMove(uint32_t dst, uint32_t src, uint32_t count);
+// Marks the text rows of offsets first to last as changed (the cursor's too).
+void TextChanged(uint32_t first, uint32_t last);
 // A CPU read of the kanji generator's pattern window at A4000h.
 uint8_t CgWindowRead(uint32_t offset);
 

@@ -99,18 +99,55 @@ bool SaveTable(const std::string& dir, const Table& table) {
 
 bool Refused(int err) { return err == ENOTSUP || err == EPERM; }
 
-}  // namespace
-
-uint8_t StoredBits(const std::string& dir, const std::string& name, bool directory) {
-  if (!g_tables_always) {
-    uint8_t b = 0;
-    const ssize_t n = getxattr((dir + "/" + name).c_str(), kXattr, &b, 1);
-    if (n == 1) return b & kKeptBits;
-    if (!Refused(errno)) return DefaultBits(directory);
+// The kept bits in the extended attribute of the entry at path (the plain ones where it has
+// none); false where the host refuses extended attributes and the table holds the bits.
+bool AttributeBits(const std::string& path, bool directory, uint8_t* bits) {
+  if (g_tables_always) return false;
+  uint8_t b = 0;
+  if (getxattr(path.c_str(), kXattr, &b, 1) == 1) {
+    *bits = b & kKeptBits;
+    return true;
   }
+  if (Refused(errno)) return false;
+  *bits = DefaultBits(directory);
+  return true;
+}
+
+uint8_t TableBits(const std::string& dir, const std::string& name, bool directory) {
   const Table& table = LoadTable(dir);
   auto it = table.find(name);
   return it == table.end() ? DefaultBits(directory) : it->second;
+}
+
+// Whether a ctime lies far enough back that no later change can share it: file systems
+// stamp from a clock of a few milliseconds' steps, or of whole seconds where the
+// nanoseconds stay 0.
+bool Settled(const timespec& ctime) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t step_ns = ctime.tv_nsec == 0 ? 2'000'000'000 : 20'000'000;
+  const int64_t age_ns = (static_cast<int64_t>(now.tv_sec) - ctime.tv_sec) * 1'000'000'000 + (now.tv_nsec - ctime.tv_nsec);
+  return age_ns > step_ns;
+}
+
+// The entry's kept bits, from what it kept while its inode and ctime stay the same.
+uint8_t EntryBits(const std::string& dir, const Entry& e, const struct stat& st) {
+  KeptBits& k = e.kept;
+  if (k.known && k.ino == st.st_ino && SameTime(k.ctime, st.st_ctim)) return k.bits;
+  uint8_t bits = 0;
+  if (!AttributeBits(dir + "/" + e.host, e.directory, &bits)) {
+    k.known = false;
+    return TableBits(dir, e.host, e.directory);
+  }
+  k = KeptBits{Settled(st.st_ctim), bits, st.st_ino, st.st_ctim};
+  return bits;
+}
+
+}  // namespace
+
+uint8_t StoredBits(const std::string& dir, const std::string& name, bool directory) {
+  uint8_t bits = 0;
+  return AttributeBits(dir + "/" + name, directory, &bits) ? bits : TableBits(dir, name, directory);
 }
 
 bool StoreBits(const std::string& dir, const std::string& name, bool directory, uint8_t bits) {
@@ -167,11 +204,12 @@ int64_t MachineToHostSeconds(int64_t machine_seconds) {
   return static_cast<int64_t>(mktime(&broken));
 }
 
-bool Inspect(const std::string& dir, const Entry& e, FileInfo* info) {
+bool Inspect(const std::string& dir, const Entry& e, FileInfo* info, int dir_fd) {
   struct stat st {};
-  if (stat((dir + "/" + e.host).c_str(), &st) != 0) return false;
+  if ((dir_fd >= 0 ? fstatat(dir_fd, e.host.c_str(), &st, 0) : stat((dir + "/" + e.host).c_str(), &st)) != 0)
+    return false;
   info->attributes = static_cast<uint8_t>((e.directory ? kDirectory : 0) | ((st.st_mode & S_IWUSR) ? 0 : kReadOnly) |
-                                          StoredBits(dir, e.host, e.directory));
+                                          EntryBits(dir, e, st));
   ToDosTime(HostToMachineSeconds(st.st_mtim.tv_sec) * 1000000, &info->time, &info->date);
   info->size = e.directory ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
   return true;

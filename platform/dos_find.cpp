@@ -1,6 +1,8 @@
 // Finds: the transfer address, find first and next over a snapshot taken at find first, and
 // the file-control-block calls (parse file name, find first, rename).
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -96,11 +98,13 @@ std::vector<Found> Collect(const Resolved& dir, const FcbName& pattern, uint8_t 
     }
   }
   auto listing = ListDirectory(DriveRoot(dir.drive), dir.dir_host);
+  const int dir_fd = open(dir.dir_host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (const Entry& e : listing->entries) {
     if (!FcbMatch(pattern, e.name)) continue;
     Found f{e.name, {}};
-    if (Inspect(dir.dir_host, e, &f.info) && Admitted(f.info.attributes, mask)) found.push_back(f);
+    if (Inspect(dir.dir_host, e, &f.info, dir_fd) && Admitted(f.info.attributes, mask)) found.push_back(f);
   }
+  if (dir_fd >= 0) close(dir_fd);
   return found;
 }
 
@@ -125,6 +129,7 @@ Error ResolveFcbDir(uint8_t drive_byte, Resolved* r) {
 FcbName FcbField(const uint8_t* p) {
   FcbName n;
   std::memcpy(n.data(), p, n.size());
+  Canonicalise(&n);
   return n;
 }
 

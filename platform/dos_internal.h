@@ -1,7 +1,10 @@
 // What the DOS sources share: the extended error, drives, names and the host side of entries.
 #pragma once
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +46,8 @@ using FcbName = std::array<char, 11>;
 // The FCB form of one path component, truncated to 8.3 as DOS does; false when it is not a
 // valid name ('?' and '*' only with wildcards). "." and ".." are not names here.
 bool ToFcbName(std::string_view component, bool wildcards, FcbName* out, bool* has_wildcards);
+// Gives each double-byte character of an FCB name its canonical code (CanonicalSjis).
+void Canonicalise(FcbName* name);
 // "NAME.EXT" of an FCB name.
 std::string FcbToText(const FcbName& name);
 // Whether name matches pattern ('?' matches any byte, blanks included).
@@ -54,16 +59,30 @@ inline bool FcbIsDot(const FcbName& n) { return n[0] == '.'; }
 enum class Device : uint8_t { kNone, kConsole, kNull };
 Device DeviceOf(const FcbName& name);
 
+using hosttext::CanonicalSjis;
 using hosttext::SjisToUtf8;
 using hosttext::Utf8ToSjis;
 
 // --- Directories on the host ----------------------------------------------------------------
 
+// Hidden, system and archive as an entry's extended attribute held them when last read,
+// with the entry's inode and ctime then; a write, a time change or an attribute change
+// moves the ctime.
+struct KeptBits {
+  bool known = false;
+  uint8_t bits = 0;
+  ino_t ino = 0;
+  timespec ctime{};
+};
+
 struct Entry {
   std::string host;   // the host name
   FcbName name;       // its DOS name, or its alias
   bool directory;
+  mutable KeptBits kept;  // read again only when the entry's stat shows another ctime
 };
+
+inline bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // One directory as DOS sees it: entries in a stable order, with their DOS names.
 struct Listing {
@@ -75,7 +94,8 @@ struct Listing {
 // The listing of host directory dir on the drive whose real root is root; symbolic links that
 // leave root are left out. Cached while the directory stays unchanged.
 std::shared_ptr<const Listing> ListDirectory(const std::string& root, const std::string& dir);
-// Drops a cached listing after this process changed the directory.
+// After this process changed the directory: the next look reads it again, and the names
+// that stay keep the DOS names they had.
 void Forget(const std::string& dir);
 
 // --- Paths ----------------------------------------------------------------------------------
@@ -110,8 +130,9 @@ struct FileInfo {
   uint16_t time, date;
   uint32_t size;
 };
-// DOS attributes, time and size of a host entry; false when it cannot be read.
-bool Inspect(const std::string& dir, const Entry& e, FileInfo* info);
+// DOS attributes, time and size of a host entry; false when it cannot be read. A listing
+// passes its directory open as dir_fd, so that each stat looks up the entry's name alone.
+bool Inspect(const std::string& dir, const Entry& e, FileInfo* info, int dir_fd = -1);
 
 // Hidden, system and archive kept beside a host entry; an entry with nothing kept has the
 // archive bit when it is a file.

@@ -50,6 +50,7 @@ struct ConsoleKey {
 bool TakeConsoleKey(ConsoleKey* out) {
   sched::DeviceRead();
   auto& k = machine::Get().devices.keyboard;
+  if (k.expansion_len > sizeof k.expansion) k.expansion_len = 0;  // only a corrupt state has one
   if (k.expansion_pos < k.expansion_len) {
     *out = ConsoleKey{kNoScan, true, k.expansion[k.expansion_pos++]};
     return true;

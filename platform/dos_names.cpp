@@ -28,7 +28,8 @@ bool IsNameByte(uint8_t b) {
 uint8_t Upper(uint8_t b) { return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 0x20) : b; }
 
 // Copies one part (name or extension) into field, truncating as DOS does; a double-byte
-// character that does not fit whole is dropped with the rest.
+// character that does not fit whole is dropped with the rest, and each one that fits takes
+// its canonical code, so that a name works by either code of a character.
 bool FillPart(std::string_view part, bool wildcards, char* field, size_t width, bool* wild) {
   size_t at = 0;
   for (size_t i = 0; i < part.size(); ++i) {
@@ -36,8 +37,9 @@ bool FillPart(std::string_view part, bool wildcards, char* field, size_t width, 
     if (IsLead(b)) {
       if (i + 1 >= part.size() || !IsTrail(static_cast<uint8_t>(part[i + 1]))) return false;
       if (at + 2 <= width) {
-        field[at++] = part[i];
-        field[at++] = part[i + 1];
+        const uint16_t code = CanonicalSjis(b, static_cast<uint8_t>(part[i + 1]));
+        field[at++] = static_cast<char>(code >> 8);
+        field[at++] = static_cast<char>(code & 0xFF);
       } else {
         at = width;
       }
@@ -134,7 +136,8 @@ bool Inside(const std::string& root, const std::string& real) {
                           real[root.size()] == '/');
 }
 
-std::shared_ptr<const Listing> ReadListing(const std::string& root, const std::string& dir) {
+// previous: what this process listed there before, whose names stay with their host names.
+std::shared_ptr<const Listing> ReadListing(const std::string& root, const std::string& dir, const Listing* previous) {
   auto listing = std::make_shared<Listing>();
   DIR* d = opendir(dir.c_str());
   if (!d) return listing;
@@ -166,19 +169,32 @@ std::shared_ptr<const Listing> ReadListing(const std::string& root, const std::s
   closedir(d);
   // Host byte order decides who keeps a plain name that two host names share.
   std::sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) { return a.host < b.host; });
-  std::vector<bool> plain(raw.size());
+  std::vector<bool> placed(raw.size());
   auto& entries = listing->entries;
   entries.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    FcbName n;
-    if (PlainDosName(raw[i].host, &n) && !listing->by_name.count(Key(n))) {
-      listing->by_name.emplace(Key(n), entries.size());
-      entries.push_back({raw[i].host, n, raw[i].directory});
-      plain[i] = true;
+  // A name seen before keeps its DOS name, so that renaming one of two names that differ
+  // only in case never hands its DOS name to the other.
+  if (previous) {
+    std::unordered_map<std::string, FcbName> before;
+    for (const Entry& e : previous->entries) before.emplace(e.host, e.name);
+    for (size_t i = 0; i < raw.size(); ++i) {
+      const auto it = before.find(raw[i].host);
+      if (it == before.end() || listing->by_name.count(Key(it->second))) continue;
+      listing->by_name.emplace(Key(it->second), entries.size());
+      entries.push_back({raw[i].host, it->second, raw[i].directory});
+      placed[i] = true;
     }
   }
   for (size_t i = 0; i < raw.size(); ++i) {
-    if (plain[i]) continue;
+    FcbName n;
+    if (!placed[i] && PlainDosName(raw[i].host, &n) && !listing->by_name.count(Key(n))) {
+      listing->by_name.emplace(Key(n), entries.size());
+      entries.push_back({raw[i].host, n, raw[i].directory});
+      placed[i] = true;
+    }
+  }
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (placed[i]) continue;
     const FcbName n = MakeAlias(raw[i].host, listing->by_name);
     listing->by_name.emplace(Key(n), entries.size());
     entries.push_back({raw[i].host, n, raw[i].directory});
@@ -198,12 +214,11 @@ struct CacheSlot {
   timespec mtime, ctime;
   std::shared_ptr<const Listing> listing;
   uint64_t used;
+  bool stale;  // this process changed the directory since
 };
 constexpr size_t kCacheSlots = 16;
 std::vector<CacheSlot> g_cache;
 uint64_t g_use = 0;
-
-bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 }  // namespace
 
@@ -240,6 +255,17 @@ std::string FcbToText(const FcbName& name) {
   return text;
 }
 
+void Canonicalise(FcbName* name) {
+  for (size_t i = 0; i < name->size(); ++i) {
+    const size_t end = i < 8 ? 8 : 11;
+    const uint8_t b = static_cast<uint8_t>((*name)[i]);
+    if (!IsLead(b) || i + 1 >= end || !IsTrail(static_cast<uint8_t>((*name)[i + 1]))) continue;
+    const uint16_t code = CanonicalSjis(b, static_cast<uint8_t>((*name)[i + 1]));
+    (*name)[i] = static_cast<char>(code >> 8);
+    (*name)[++i] = static_cast<char>(code & 0xFF);
+  }
+}
+
 Device DeviceOf(const FcbName& name) {
   const std::string_view base(name.data(), 8);
   if (base == "CON     ") return Device::kConsole;
@@ -265,12 +291,13 @@ std::shared_ptr<const Listing> ListDirectory(const std::string& root, const std:
   const std::string key = root + '\0' + dir;
   for (auto& slot : g_cache) {
     if (slot.key != key) continue;
-    if (slot.dev == st.st_dev && slot.ino == st.st_ino && Same(slot.mtime, st.st_mtim) &&
-        Same(slot.ctime, st.st_ctim)) {
+    if (!slot.stale && slot.dev == st.st_dev && slot.ino == st.st_ino && SameTime(slot.mtime, st.st_mtim) &&
+        SameTime(slot.ctime, st.st_ctim)) {
       slot.used = ++g_use;
       return slot.listing;
     }
-    slot.listing = ReadListing(root, dir);
+    slot.listing = ReadListing(root, dir, slot.listing.get());
+    slot.stale = false;
     slot.dev = st.st_dev;
     slot.ino = st.st_ino;
     slot.mtime = st.st_mtim;
@@ -283,15 +310,16 @@ std::shared_ptr<const Listing> ListDirectory(const std::string& root, const std:
                                    [](const CacheSlot& a, const CacheSlot& b) { return a.used < b.used; });
     g_cache.erase(oldest);
   }
-  g_cache.push_back({key, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, ReadListing(root, dir), ++g_use});
+  g_cache.push_back({key, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, ReadListing(root, dir, nullptr), ++g_use, false});
   return g_cache.back().listing;
 }
 
+// The listing stays for the names it gave; the next look reads the directory again.
 void Forget(const std::string& dir) {
-  std::erase_if(g_cache, [&](const CacheSlot& s) {
-    return s.key.size() > dir.size() && s.key.compare(s.key.size() - dir.size(), dir.size(), dir) == 0 &&
-           s.key[s.key.size() - dir.size() - 1] == '\0';
-  });
+  for (CacheSlot& s : g_cache)
+    if (s.key.size() > dir.size() && s.key.compare(s.key.size() - dir.size(), dir.size(), dir) == 0 &&
+        s.key[s.key.size() - dir.size() - 1] == '\0')
+      s.stale = true;
 }
 
 std::string Resolved::HostPath() const {

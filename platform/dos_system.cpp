@@ -142,7 +142,8 @@ bool Walk(F&& f) {
   const uint16_t top = ArenaTop();
   for (Mcb b{FirstMcb()};; b = Mcb{b.next()}) {
     if (b.type() != kMcbMiddle && b.type() != kMcbLast) return false;
-    if (b.next() > top) return false;
+    // A program can break the chain: a block that wraps around or passes the top ends it.
+    if (uint32_t{b.seg} + 1 + b.size() > top) return false;
     if (f(b)) return true;
     if (b.type() == kMcbLast) return true;
   }
@@ -153,6 +154,7 @@ void Coalesce(const Mcb& b) {
   while (b.type() == kMcbMiddle) {
     const Mcb n{b.next()};
     if (n.owner() != 0 || (n.type() != kMcbMiddle && n.type() != kMcbLast)) return;
+    if (uint32_t{n.seg} + 1 + n.size() > ArenaTop()) return;  // a broken chain joins nothing
     b.Set(n.type(), b.owner(), static_cast<uint16_t>(b.size() + 1 + n.size()));
   }
 }
@@ -184,9 +186,12 @@ uint8_t CriticalError(uint8_t drive, bool write) {
 
 std::unordered_map<std::string, std::string> g_roots;  // host directory -> its real path
 
+// A drive's host directory as the shared state holds it, cut at its end should it have no zero.
+std::string HostDir(const machine::DosDrive& d) { return std::string(d.host_dir, strnlen(d.host_dir, sizeof d.host_dir)); }
+
 bool Ready(const machine::DosDrive& d, std::string* real) {
   if (!d.host_dir[0]) return false;
-  const std::string dir(d.host_dir, strnlen(d.host_dir, sizeof d.host_dir));
+  const std::string dir = HostDir(d);
   char buf[PATH_MAX];
   if (!realpath(dir.c_str(), buf)) return false;
   *real = buf;
@@ -224,7 +229,7 @@ Error CheckDrive(uint8_t drive, bool write) {
   for (;;) {
     std::string real;
     if (Ready(d, &real)) {
-      g_roots[d.host_dir] = real;
+      g_roots[HostDir(d)] = real;
       return Report(kOk);
     }
     switch (CriticalError(drive, write)) {
@@ -235,7 +240,7 @@ Error CheckDrive(uint8_t drive, bool write) {
   }
 }
 
-const std::string& DriveRoot(uint8_t drive) { return g_roots[machine::Get().dos.drives[drive].host_dir]; }
+const std::string& DriveRoot(uint8_t drive) { return g_roots[HostDir(machine::Get().dos.drives[drive])]; }
 
 int64_t DaysFromCivil(int year, int month, int day) {
   year -= month <= 2;

@@ -115,4 +115,19 @@ void DetachProgram() {
   SetIdle(q.attached.load() == 0);
 }
 
+void DetachAllBut(uint32_t keep) {
+  Queue& q = Q();
+  uint32_t n = q.attached.load();
+  while (n > keep && !q.attached.compare_exchange_weak(n, keep)) {
+  }
+  SetIdle(q.attached.load() == 0);
+}
+
+void Clear() {
+  Queue& q = Q();
+  q.head.store(q.tail.load());
+  q.idle.store(0);
+  q.attached.store(0);
+}
+
 }  // namespace hostinput

@@ -75,5 +75,10 @@ void WaitForInput(uint32_t seen, int64_t timeout_us);
 void SetIdle(bool idle);
 void AttachProgram();
 void DetachProgram();
+// The attachments left by a run that ended, all but keep (which its replacement takes over).
+void DetachAllBut(uint32_t keep);
+
+// Host entry, before the first program of a run: no event, no program attached, not idle.
+void Clear();
 
 }  // namespace hostinput

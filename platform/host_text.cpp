@@ -2,8 +2,10 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 
 namespace hosttext {
 namespace {
@@ -48,5 +50,23 @@ bool Convert(iconv_t cd, std::string_view in, std::string* out, bool skip_bad) {
 
 bool SjisToUtf8(std::string_view in, std::string* out) { return Convert(Converter(true), in, out, false); }
 bool Utf8ToSjis(std::string_view in, std::string* out) { return Convert(Converter(false), in, out, true); }
+
+uint16_t CanonicalSjis(uint8_t lead, uint8_t trail) {
+  using Table = std::array<uint16_t, 0x10000>;
+  static const std::unique_ptr<const Table> canonical = [] {
+    auto t = std::make_unique<Table>();
+    for (uint32_t code = 0; code < t->size(); ++code) {
+      (*t)[code] = static_cast<uint16_t>(code);
+      const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+      std::string utf8, back;
+      if (code < 0x8100 || !SjisToUtf8(std::string_view(pair, 2), &utf8) || !Utf8ToSjis(utf8, &back) ||
+          back.size() != 2)
+        continue;
+      (*t)[code] = static_cast<uint16_t>(static_cast<uint8_t>(back[0]) << 8 | static_cast<uint8_t>(back[1]));
+    }
+    return std::unique_ptr<const Table>(std::move(t));
+  }();
+  return (*canonical)[lead << 8 | trail];
+}
 
 }  // namespace hosttext

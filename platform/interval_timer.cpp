@@ -8,7 +8,7 @@ namespace bios {
 void SetIntervalTimer(uint16_t cx, ivt::FarPtr routine) {
   ivt::SetVector(0x07, routine);
   auto& t = machine::Get().devices.timer;
-  t.due_us = sched::NowUs() + int64_t{cx} * 10000;
+  t.due_us = sched::AddUs(sched::NowUs(), int64_t{cx} * 10000);
   t.armed = 1;
 }
 

@@ -147,12 +147,27 @@ void SetWord(uint16_t off, uint16_t v) {
 }
 
 int Slot(uint16_t off) { return (off - kBufferStart) / 2; }
+
+void EmptyBuffer() {
+  SetWord(kBufferHead, kBufferStart);
+  SetWord(kBufferTail, kBufferStart);
+  Mem()[kBufferCount] = 0;
+}
+
+// The buffer's words lie in the memory image, where a program can change them: a head or tail
+// that is no slot of the buffer, or a count above 16, empties the buffer.
+void CheckBuffer() {
+  auto slot = [](uint16_t off) { return off >= kBufferStart && off < kBufferEnd && (off - kBufferStart) % 2 == 0; };
+  if (slot(Word(kBufferHead)) && slot(Word(kBufferTail)) && Mem()[kBufferCount] <= 16) return;
+  EmptyBuffer();
+}
 uint16_t Next(uint16_t off) { return off + 2 >= kBufferEnd ? kBufferStart : static_cast<uint16_t>(off + 2); }
 
 bool LineMasked() { return S().devices.interrupt_mask & kKeyboardLine; }
 
 // A key word into the BIOS buffer, with the shift byte it was typed with.
 void PushKey(uint16_t key) {
+  CheckBuffer();
   const uint16_t tail = Word(kBufferTail);
   SetWord(tail, key);
   K().entry_shift[Slot(tail)] = Mem()[kShiftByte];
@@ -161,6 +176,7 @@ void PushKey(uint16_t key) {
 }
 
 bool PeekKey(uint16_t* key, uint8_t* shift) {
+  CheckBuffer();
   if (Mem()[kBufferCount] == 0) return false;
   const uint16_t head = Word(kBufferHead);
   *key = Word(head);
@@ -168,7 +184,12 @@ bool PeekKey(uint16_t* key, uint8_t* shift) {
   return true;
 }
 
-uint32_t FifoSize() { return K().fifo_tail - K().fifo_head; }
+// More events than the queue holds only a corrupt state can claim: it starts empty.
+uint32_t FifoSize() {
+  auto& k = K();
+  if (k.fifo_tail - k.fifo_head > machine::kKeyFifoSize) k.fifo_head = k.fifo_tail;
+  return k.fifo_tail - k.fifo_head;
+}
 const machine::KeyEvent& FifoAt(uint32_t i) { return K().fifo[(K().fifo_head + i) % machine::kKeyFifoSize]; }
 
 }  // namespace
@@ -182,7 +203,7 @@ void QueueHostEvent(uint8_t kind, uint8_t code, int64_t now_us) {
   if (kind == hostinput::kKeyDown) {
     k.held = 1;
     k.held_scan = code;
-    k.next_repeat_us = now_us + kRepeatDelayUs;
+    k.next_repeat_us = sched::AddUs(now_us, kRepeatDelayUs);
   } else if (k.held_scan == code) {
     k.held = 0;
   }
@@ -193,7 +214,7 @@ int64_t NextRepeatUs() { return K().held ? K().next_repeat_us : INT64_MAX; }
 bool Repeat(int64_t now_us) {
   auto& k = K();
   if (!k.held || now_us < k.next_repeat_us) return false;
-  k.next_repeat_us = now_us + kRepeatIntervalUs;
+  k.next_repeat_us = sched::AddUs(now_us, kRepeatIntervalUs);
   // Repeats do not pile up behind a busy program: one waits at a time.
   for (uint32_t i = 0; i < FifoSize(); ++i)
     if (FifoAt(i).kind == hostinput::kKeyDown && FifoAt(i).code == k.held_scan) return false;
@@ -210,6 +231,7 @@ void GrantCredit() {
 bool Admit() {
   auto& k = K();
   if (LineMasked() || !k.admit_credit) return false;
+  CheckBuffer();
   while (FifoSize() > 0) {
     const machine::KeyEvent ev = FifoAt(0);
     if (const uint8_t bit = ev.kind == hostinput::kTextByte ? 0 : ModifierBit(ev.code)) {
@@ -244,6 +266,14 @@ bool TakeKey(uint16_t* key, uint8_t* shift) {
   SetWord(kBufferHead, Next(Word(kBufferHead)));
   --Mem()[kBufferCount];
   return true;
+}
+
+void Clear() {
+  auto& k = K();
+  k.fifo_head = k.fifo_tail;
+  k.held = 0;
+  k.expansion_len = 0;
+  EmptyBuffer();
 }
 
 bool Out(uint16_t port, uint8_t v) {

@@ -70,6 +70,9 @@ bool Admit();
 // Takes the key at the head of the BIOS buffer with the shift byte recorded with it.
 bool TakeKey(uint16_t* key, uint8_t* shift);
 
+// Empties the key queue and the BIOS buffer and lets go of the held key, as a power-on does.
+void Clear();
+
 bool Out(uint16_t port, uint8_t v);
 bool In(uint16_t port, uint8_t* v);
 

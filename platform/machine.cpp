@@ -38,10 +38,20 @@ void FillHeader(State& s) {
   s.header.image_offset = offsetof(State, memory);
 }
 
+// A number that no other machine of this host has had: the process, a count and the time.
+uint64_t NewInstance() {
+  static uint32_t count = 0;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const uint64_t ns = static_cast<uint64_t>(now.tv_sec) * 1000000000 + static_cast<uint64_t>(now.tv_nsec);
+  return ns ^ uint64_t{static_cast<uint32_t>(getpid())} << 40 ^ uint64_t{++count} << 32;
+}
+
 // Placement-constructs a fresh state in zeroed memory.
 State* Construct(void* where, const MachineProfile& profile) {
   auto* s = new (where) State{};
   FillHeader(*s);
+  s->instance = NewInstance();
   s->profile = profile;
   InitialiseImage(*s);
   return s;
@@ -90,6 +100,11 @@ OpenStatus Open(const std::string& path, const MachineProfile& profile, std::str
       ::close(fd);
       return OpenStatus::kFailed;
     }
+    if (h.version > kStateVersion) {
+      *error = path + ": made by a newer version of pc98; move it away";
+      ::close(fd);
+      return OpenStatus::kFailed;
+    }
     if (h.version == kStateVersion && (h.size != sizeof(State) || st.st_size != sizeof(State))) {
       *error = path + ": machine state of the wrong size for its version; move it away";
       ::close(fd);
@@ -107,7 +122,18 @@ OpenStatus Open(const std::string& path, const MachineProfile& profile, std::str
     }
   }
   if (status != OpenStatus::kOpened) {
-    if (ftruncate(fd, 0) != 0 || ftruncate(fd, sizeof(State)) != 0) {
+    // The blocks are reserved first: a write through a sparse mapping on a full disk is a
+    // SIGBUS. An older state file stays as it was until they are there.
+    if (const int err = posix_fallocate(fd, 0, sizeof(State))) {
+      ::close(fd);
+      if (status == OpenStatus::kCreated) unlink(path.c_str());
+      const size_t slash = path.rfind('/');
+      *error = err == ENOSPC || err == EDQUOT || err == EFBIG
+                   ? "no space for the machine state in " + (slash == std::string::npos ? "." : path.substr(0, slash))
+                   : path + ": cannot size the machine state: " + std::strerror(err);
+      return OpenStatus::kFailed;
+    }
+    if (ftruncate(fd, sizeof(State)) != 0) {  // an older state file may be longer
       *error = path + ": cannot size the machine state: " + std::strerror(errno);
       ::close(fd);
       return OpenStatus::kFailed;
@@ -121,6 +147,7 @@ OpenStatus Open(const std::string& path, const MachineProfile& profile, std::str
   }
   State* s = static_cast<State*>(p);
   if (status != OpenStatus::kOpened) {
+    std::memset(p, 0, sizeof(State));  // what an older version left between the fields
     s = Construct(p, profile);
     if (carry) {
       s->header.clock_offset_us = old.clock_offset_us;

@@ -17,7 +17,10 @@
 namespace machine {
 
 inline constexpr uint32_t kMemorySize = 0x100000;  // the 1 MB real-mode address space
-inline constexpr uint32_t kStateVersion = 2;
+inline constexpr uint32_t kStateVersion = 3;
+// The screen in bands of 16 pixel lines, one text row each.
+inline constexpr int kBandLines = 16;
+inline constexpr int kBands = 25;
 inline constexpr uint32_t kStateKind = 0x3839;     // "98": a machine state, not some other file
 
 // The header never changes between versions, so that a newer build can carry the clock
@@ -40,6 +43,10 @@ struct State {
   std::atomic<uint32_t> run_counter;
   // Set while a front end sleeps on the generation word.
   std::atomic<uint32_t> frontend_waiting;
+  // The generation of each band's last change: a front end composes only the bands that moved.
+  std::atomic<uint32_t> band_generation[kBands];
+  // Tells this machine from one that a front end composed before it.
+  uint64_t instance;
   uint8_t memory[kMemorySize];
   DisplayState display;
   DeviceState devices;
@@ -54,8 +61,9 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free);
 enum class OpenStatus { kOpened, kCreated, kRecreated, kFailed };
 
 // Maps the state file at path, creating it from the profile when it is missing and
-// re-creating it when it is of an older version. A file that is not a machine state, or of
-// the wrong size for its version, is refused with a message in *error.
+// re-creating it when it is of an older version. A file that is not a machine state, of a
+// newer version or of the wrong size for its version is refused with a message in *error, and
+// so is a new state file that finds no space (none is left behind).
 OpenStatus Open(const std::string& path, const MachineProfile& profile, std::string* error);
 
 // A fresh machine in anonymous shared memory (seen by children after fork), for tests.
@@ -72,11 +80,16 @@ inline bool IsOpen() { return g_current != nullptr; }
 // This process's run id, taken when it attached to the machine.
 uint32_t RunId();
 
-// Marks the screen as changed.
-inline void BumpGeneration() {
-  auto& g = Get().generation;
-  g.store(g.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+// Marks the screen as changed in bands first to last (none when first > last).
+inline void BumpBands(int first, int last) {
+  State& s = Get();
+  const uint32_t g = s.generation.load(std::memory_order_relaxed) + 1;
+  for (int b = first; b <= last; ++b) s.band_generation[b].store(g, std::memory_order_release);
+  s.generation.store(g, std::memory_order_release);
 }
+
+// Marks the whole screen as changed.
+inline void BumpGeneration() { BumpBands(0, kBands - 1); }
 
 // Wakes a front end that waits for the generation to move. Cheap when nothing changed.
 void WakeFrontEnd();

@@ -1,5 +1,7 @@
 #include "platform/mem.h"
 
+#include <cstring>
+
 #include "platform/display.h"
 #include "platform/machine.h"
 
@@ -25,7 +27,66 @@ inline Region Decode(uint32_t a, int* plane) {
   return Region::kNone;
 }
 
+// The region of a span of count bytes from seg:off, or kNone where the span wraps its
+// segment or leaves the region (or plane) it starts in.
+Region SpanRegion(uint16_t seg, uint16_t off, uint32_t count, uint32_t* first, int* plane) {
+  int last_plane = 0;
+  *first = Linear(seg, off);
+  if (count == 0 || off + count > 0x10000) return Region::kNone;
+  const Region r = Decode(*first, plane);
+  const uint32_t last = Linear(seg, static_cast<uint16_t>(off + count - 1));
+  if (last < *first || Decode(last, &last_plane) != r || last_plane != *plane) return Region::kNone;
+  return r;
+}
+
 }  // namespace
+
+void Fill(uint16_t seg, uint16_t off, uint32_t count, uint8_t v) {
+  uint32_t a = 0;
+  int plane = 0;
+  switch (SpanRegion(seg, off, count, &a, &plane)) {
+    case Region::kRam:
+      std::memset(machine::Get().memory + a, v, count);
+      return;
+    case Region::kText:
+      if (display::TextFill(a - 0xA0000, count, v)) return;
+      break;
+    case Region::kPlane:
+      display::PlaneFill(a & (kPlaneBytes - 1), plane, count, v);
+      return;
+    case Region::kCgWindow:
+    case Region::kNone:
+      break;
+  }
+  for (uint32_t i = 0; i < count; ++i) Write8(seg, static_cast<uint16_t>(off + i), v);
+}
+
+void Copy(uint16_t seg, uint16_t dst, uint16_t src, uint32_t count) {
+  uint32_t d = 0, s = 0;
+  int dst_plane = 0, src_plane = 0;
+  const Region r = SpanRegion(seg, dst, count, &d, &dst_plane);
+  if (r == SpanRegion(seg, src, count, &s, &src_plane) && dst_plane == src_plane) {
+    switch (r) {
+      case Region::kRam:
+        std::memmove(machine::Get().memory + d, machine::Get().memory + s, count);
+        return;
+      case Region::kText:
+        if (display::TextMove(d - 0xA0000, s - 0xA0000, count)) return;
+        break;
+      case Region::kPlane:
+        if (display::PlaneMove(d & (kPlaneBytes - 1), s & (kPlaneBytes - 1), dst_plane, count)) return;
+        break;
+      case Region::kCgWindow:
+      case Region::kNone:
+        break;
+    }
+  }
+  const bool backwards = dst > src;
+  for (uint32_t n = 0; n < count; ++n) {
+    const auto i = static_cast<uint16_t>(backwards ? count - 1 - n : n);
+    Write8(seg, static_cast<uint16_t>(dst + i), Read8(seg, static_cast<uint16_t>(src + i)));
+  }
+}
 
 uint8_t ReadLinear8(uint32_t a) {
   a &= 0xFFFFF;

@@ -18,6 +18,14 @@ void Write16(uint16_t seg, uint16_t off, uint16_t v);
 uint8_t ReadLinear8(uint32_t addr);
 void WriteLinear8(uint32_t addr, uint8_t v);
 
+// String stores and moves of count bytes within one segment, as the CPU's REP STOSB and
+// REP MOVSB make them: the same as count single writes, the charger applied, and at the
+// speed of a memory copy where the span lies in one region (RAM, the text screen, one
+// plane) and the charger's mode allows. Copy never reads a byte after it was overwritten
+// (it runs backwards when dst lies after an overlapping src), as memmove does.
+void Fill(uint16_t seg, uint16_t off, uint32_t count, uint8_t v);
+void Copy(uint16_t seg, uint16_t dst, uint16_t src, uint32_t count);
+
 // Segments of the display memory.
 inline constexpr uint16_t kTextSeg = 0xA000;
 inline constexpr uint16_t kAttrSeg = 0xA200;

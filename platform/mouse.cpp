@@ -16,9 +16,11 @@ machine::MouseState& M() { return machine::Get().devices.mouse; }
 // Pixels that motion of mickeys makes at ratio (mickeys per 8 pixels); the rest carries over.
 int Scale(int mickeys, int16_t ratio, int32_t* rest) {
   const int r = ratio > 0 ? ratio : kDefaultRatio;
-  const int32_t total = *rest + mickeys * 8;
-  *rest = total % r;
-  return total / r;
+  // The rest comes from the shared state: one beyond a ratio's worth counts as none.
+  const int64_t kept = *rest > -r && *rest < r ? *rest : 0;
+  const int64_t total = kept + int64_t{mickeys} * 8;
+  *rest = static_cast<int32_t>(total % r);
+  return static_cast<int>(total / r);
 }
 
 void CallHandler(uint16_t condition) {

@@ -84,7 +84,7 @@ void AdvanceTo(int64_t until, uint32_t seen) {
     return;
   }
   const int64_t now = MonotonicUs();
-  if (until > now) hostinput::WaitForInput(seen, until == kNever ? -1 : until - now);
+  if (until > now) hostinput::WaitForInput(seen, until == kNever ? -1 : SubUs(until, now));
 }
 
 // Waits until the count moves; with interrupts disabled nothing could move it, so it does not
@@ -111,10 +111,10 @@ int64_t NowUs() { return Virtual() ? machine::Get().header.virtual_now_us : Mono
 void SwitchTimeBase(bool to_virtual, int64_t virtual_start_us) {
   auto& s = machine::Get();
   auto& timer = s.devices.timer;
-  const int64_t remaining = timer.due_us - NowUs();
+  const int64_t remaining = SubUs(timer.due_us, NowUs());
   s.devices.clock_virtual = to_virtual ? 1 : 0;
   if (to_virtual) s.header.virtual_now_us = virtual_start_us;
-  timer.due_us = NowUs() + remaining;
+  timer.due_us = AddUs(NowUs(), remaining);
 }
 
 }  // namespace sched
@@ -124,7 +124,8 @@ namespace pc98::clock {
 void Wait(int64_t us) {
   machine::WakeFrontEnd();
   if (us <= 0) return;
-  const int64_t deadline = sched::NowUs() + us;
+  // Short of kNever even at the clock's end, so that the deadline itself stays due.
+  const int64_t deadline = std::min(sched::AddUs(sched::NowUs(), us), sched::kNever - 1);
   for (;;) {
     keyboard::GrantCredit();
     cpu::SafePoint();

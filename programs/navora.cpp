@@ -5,6 +5,8 @@
 #include "platform/dos.h"
 #include "platform/machine_dir.h"
 #include "shell/startup.h"
+#include "window_extra/check_box.h"
+#include "window_extra/panel.h"
 
 int main(int argc, char** argv) {
   machine_dir::Config config;
@@ -14,5 +16,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   dos::StartProgram();
-  dos::Exit(static_cast<uint8_t>(NavoraMain(argc, argv)));
+  dos::Exit(static_cast<uint8_t>(NavoraMain(argc, argv, {PanelProc, RadioButtonProc, CheckBoxProc})));
 }

@@ -4,7 +4,10 @@
 // same machine until it ends. Program runs are children of the interpreter, so the window
 // stays open while they end and start; after a reset the interpreter boots the machine again.
 #include <signal.h>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,12 +15,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/first_setup.h"
@@ -25,6 +30,7 @@
 #include "platform/frontend/headless.h"
 #include "platform/frontend/sdl_window.h"
 #include "platform/host_input.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine_dir.h"
 #include "platform/reset.h"
@@ -189,15 +195,9 @@ pid_t StartInterpreter(const fs::path& bin, const char* mode, const std::vector<
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attr, 0);
   hostinput::AttachProgram();
-  pid_t pid = -1;
-  const int err = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (err == 0) return pid;
+  const pid_t pid = childproc::Start(argv.data(), {true, nullptr, -1});
+  if (pid >= 0) return pid;
   hostinput::DetachProgram();
   return -1;
 }
@@ -229,46 +229,62 @@ struct Interpreter {
 
 void Await(Interpreter* in, pid_t pid);
 
-// Starts `command MODE LINE` (with /p, a boot for an empty line) and a thread that waits for
-// it; under the lock.
-bool Start(Interpreter* in, const char* mode, const std::vector<std::string>& line) {
+// Starts `command MODE LINE` (with /p, a boot for an empty line); under the lock.
+bool Launch(Interpreter* in, const char* mode, const std::vector<std::string>& line) {
   in->first_run = machine::Get().run_counter.load() + 1;
   const pid_t pid = StartInterpreter(in->bin, mode, line);
   if (pid < 0) return false;
   in->pid = pid;
   g_group.store(pid);
+  return true;
+}
+
+// Launch, and a thread that waits for it; under the lock.
+bool Start(Interpreter* in, const char* mode, const std::vector<std::string>& line) {
+  if (!Launch(in, mode, line)) return false;
   if (in->waiter.joinable()) in->waiter.detach();  // it has returned or is about to
-  in->waiter = std::thread(Await, in, pid);
+  in->waiter = std::thread(Await, in, in->pid);
   return true;
 }
 
 // Until the interpreter ends, leaving it unreaped so that its process group id stays its
-// own; then nothing of it stays attached.
+// own; then nothing of it stays attached. One started again (after its death or a reset) is
+// started and waited for by this same thread: the thread that starts an interpreter must
+// outlive it, or the interpreter's death signal ends it.
 void Await(Interpreter* in, pid_t pid) {
-  siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  for (;;) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    // Whatever of its group is left goes with it (the unreaped leader keeps the id its own);
+    // one that dies by a signal takes the programs it ran with it.
+    const bool killed = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+    kill(-pid, killed ? SIGKILL : SIGTERM);
+    // One attachment stays until it is known whether a replacement starts, so that a headless
+    // script never finds the machine without a program in between.
+    hostinput::DetachAllBut(1);
+    g_group.store(-1);
+    waitpid(pid, nullptr, 0);
+    std::lock_guard<std::mutex> guard(in->lock);
+    in->pid = -1;
+    if (in->stopping) break;
+    // A killed interpreter gives way to a fresh one at its prompt, the machine put in order as
+    // after a program's death; one that took the reset, or a press that came as it ended,
+    // boots the machine again.
+    const char* mode = nullptr;
+    if (killed) {
+      command::PutMachineInOrder(in->first_run, machine::Get().run_counter.load());
+      mode = "/i";
+    } else if ((info.si_code == CLD_EXITED && info.si_status == machine::kResetExitStatus) ||
+               machine::TakeResetButton()) {
+      machine::Get().devices.reset_requested = 1;
+      mode = "/p";
+    }
+    if (!mode || !Launch(in, mode, {})) break;
+    hostinput::DetachProgram();  // the replacement holds its own
+    pid = in->pid;
   }
-  // One that dies by a signal takes the programs it ran with it.
-  const bool killed = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
-  if (killed) kill(-pid, SIGKILL);
-  while (hostinput::ProgramAttached()) hostinput::DetachProgram();
-  g_group.store(-1);
-  waitpid(pid, nullptr, 0);
-  std::lock_guard<std::mutex> guard(in->lock);
-  in->pid = -1;
-  // A killed interpreter gives way to a fresh one at its prompt, the machine put in order as
-  // after a program's death, unless the run is ending.
-  if (killed && !in->stopping) {
-    command::PutMachineInOrder(in->first_run, machine::Get().run_counter.load());
-    if (Start(in, "/i", {})) return;
-  }
-  // The interpreter itself took the reset, or a press came as it ended.
-  const bool reset = (info.si_code == CLD_EXITED && info.si_status == machine::kResetExitStatus) ||
-                     machine::TakeResetButton();
-  if (reset && !in->stopping) {
-    machine::Get().devices.reset_requested = 1;
-    if (Start(in, "/p", {})) return;
-  }
+  hostinput::DetachProgram();
   machine::BumpGeneration();
   machine::WakeFrontEnd();
 }
@@ -294,6 +310,37 @@ void Stop(Interpreter* in) {
   if (waiter.joinable()) waiter.join();
 }
 
+// The pid that holds a lock on the file dev:ino, from /proc/locks; 0 when none is found.
+long LockHolder(dev_t dev, ino_t ino) {
+  FILE* f = std::fopen("/proc/locks", "r");
+  if (!f) return 0;
+  char line[256];
+  long holder = 0;
+  while (!holder && std::fgets(line, sizeof line, f)) {
+    long pid = 0;
+    unsigned major = 0, minor = 0;
+    unsigned long inode = 0;
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+    if (std::sscanf(line, "%*d: FLOCK %*s %*s %ld %x:%x:%lu", &pid, &major, &minor, &inode) == 4 &&
+        makedev(major, minor) == dev && inode == ino)
+      holder = pid;
+  }
+  std::fclose(f);
+  return holder;
+}
+
+// One run of pc98 owns its machine: it holds the machine directory locked until it ends.
+bool LockMachineDir(const std::string& dir, std::string* error) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return *error = dir + ": cannot open the machine directory: " + std::strerror(errno), false;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // the descriptor stays open for the run
+  struct stat st {};
+  fstat(fd, &st);
+  close(fd);
+  *error = "machine directory " + dir + " is in use (pid " + std::to_string(LockHolder(st.st_dev, st.st_ino)) + ")";
+  return false;
+}
+
 // Creates what the checks allowed: the machine directory and state, the drive directories and
 // the media.
 bool OpenMachine(const std::string& dir, const machine_dir::Config& config, const std::vector<DriveOption>& drives,
@@ -301,8 +348,12 @@ bool OpenMachine(const std::string& dir, const machine_dir::Config& config, cons
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return *error = dir + ": cannot create the machine directory: " + ec.message(), false;
+  if (!LockMachineDir(dir, error)) return false;
   machine_dir::Config file_config;
   if (machine_dir::Open(dir, &file_config, error) == machine::OpenStatus::kFailed) return false;
+  // What an earlier run left unread is not typed into this one.
+  hostinput::Clear();
+  keyboard::Clear();
   for (const DriveOption& d : drives)
     if (!d.floppy) fs::create_directory(d.host_dir, ec);
   machine_dir::ApplyDrives(config);

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/device_layer.h"
@@ -13,10 +14,13 @@
 #include "core/settings_file.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
-#include "platform/io.h"
 #include "platform/ivt.h"
+#include "shell/wait_cursor.h"
 #include "window/dialogs.h"
+#include "window/label.h"
+#include "window/mouse_cursor.h"
 #include "window/push_button.h"
+#include "window/window_ids.h"
 #include "window/window_manager.h"
 
 const std::array<PaletteEntry, 16> DefaultPalette = {{
@@ -82,15 +86,29 @@ constexpr StartupRow kNavoraRows[] = {
     {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc, WindowManagerProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_GRAPHICS, {GraphicsServiceProc}, RowInit::kNone, nullptr, nullptr},
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
-    // the window manager's settings (WND_SETTINGS_CHANGED 0)
+    {SVC_WINDOW, {}, RowInit::kSettingsChanged, nullptr, nullptr},
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
     // the scroll bars
     {CLS_BUTTON, {ButtonProc}, RowInit::kCreate, nullptr, nullptr},
-    // the label, panel, radio button, check box, list box, edit field and combo box
+    {CLS_LABEL, {LabelProc}, RowInit::kCreate, nullptr, nullptr},
+    {CLS_PANEL, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::panel},
+    {CLS_RADIO_BUTTON, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::radio_button},
+    {CLS_CHECK_BOX, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::check_box},
+    // the list box, the edit field and the combo box
     {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
     // folders, associations, group files, the menu bar (failing with kEnvironmentFailText),
     // desktop icons, the screen saver and the tool classes
 };
+
+constexpr size_t kReducedRowCount =
+    std::ranges::count_if(kNavoraRows, [](const StartupRow& row) { return !row.full_build_only; });
+constexpr std::array<StartupRow, kReducedRowCount> kReducedRows = [] {
+  std::array<StartupRow, kReducedRowCount> rows{};
+  size_t n = 0;
+  for (const StartupRow& row : kNavoraRows)
+    if (!row.full_build_only) rows[n++] = row;
+  return rows;
+}();
 
 int32_t Initialise(const StartupRow& row, bool restart) {
   switch (row.init) {
@@ -102,15 +120,24 @@ int32_t Initialise(const StartupRow& row, bool restart) {
       return SendToClass(row.class_id, 0, MSG_CREATE, 0, 0, 0, 0, 0, restart ? MEM_CREATE_RESTART : 0, 0);
     case RowInit::kInputInit:
       return SendToClass(row.class_id, 0, EVT_INIT, 0, 0, 0, 0, 0, 0, 0);
+    case RowInit::kSettingsChanged:
+      return SendToClass(row.class_id, 0, WND_SETTINGS_CHANGED, 0, 0, 0, 0, 0, 0, 0);
   }
   return kDone;
 }
 
 // Registers and initialises every row; the failure text of the row that stopped, or null.
 // *saved_memory tells whether the restart's memory came back from memory.swp.
-const char* RegisterAll(std::span<const StartupRow> rows, bool restart, bool* saved_memory) {
+const char* RegisterAll(std::span<const StartupRow> rows, const ShellVariant& variant, bool restart,
+                        bool* saved_memory) {
   for (const StartupRow& row : rows) {
     if (row.call) row.call();
+    if (row.variant_proc) {
+      // A class this program leaves out is not there at all.
+      const ClassProc proc = variant.*row.variant_proc;
+      if (!proc) continue;
+      RegisterClassProc(row.class_id, -1, proc);
+    }
     for (ClassProc proc : row.procs) {
       if (!proc) break;
       RegisterClassProc(row.class_id, -1, proc);
@@ -165,13 +192,11 @@ int32_t FailStartup(const char* text) {
 
 std::span<const StartupRow> NavoraStartupTable() { return kNavoraRows; }
 
+std::span<const StartupRow> ReducedStartupTable() { return kReducedRows; }
+
 void RestoreDefaultPalette() {
-  for (uint8_t i = 0; i < DefaultPalette.size(); ++i) {
-    io::Out(0xA8, i);
-    io::Out(0xAE, DefaultPalette[i][0]);
-    io::Out(0xAC, DefaultPalette[i][1]);
-    io::Out(0xAA, DefaultPalette[i][2]);
-  }
+  for (uint8_t i = 0; i < DefaultPalette.size(); ++i)
+    SetPaletteEntry(i, DefaultPalette[i][0], DefaultPalette[i][1], DefaultPalette[i][2]);
 }
 
 void HookCriticalError() {
@@ -199,9 +224,16 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   }
   InstallServiceVector(CoreDispatch);
   ConnectDeviceLayerToMainLoop();
+  InstallMouseCursorCalls({
+      [](const char* name, IconImage* shape) -> int32_t { return LoadMouseCursorFile(name, shape); },
+      [](const IconImage* shape) { SetMouseCursorShape(*shape); },
+      RestoreDefaultMouseCursor,
+      EraseMouseCursor,
+      UpdateMouseCursor,
+  });
 
   bool saved_memory = false;
-  if (const char* failure = RegisterAll(parts.rows, restart, &saved_memory)) return FailStartup(failure);
+  if (const char* failure = RegisterAll(parts.rows, parts.variant, restart, &saved_memory)) return FailStartup(failure);
   EmptyLaunchBatchFile();
   Console("[>5h");
 
@@ -220,4 +252,6 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   return Shutdown(code);
 }
 
-int32_t NavoraMain(int argc, char** argv) { return RunShell(argc, argv, {NavoraStartupTable(), nullptr}); }
+int32_t NavoraMain(int argc, char** argv, const ShellVariant& variant) {
+  return RunShell(argc, argv, {NavoraStartupTable(), nullptr, variant});
+}

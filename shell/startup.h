@@ -23,6 +23,15 @@ enum class RowInit : uint8_t {
   kCreate,         // MSG_CREATE
   kCreateRestart,  // MSG_CREATE, with MEM_CREATE_RESTART on a start with "R" or "r"
   kInputInit,      // EVT_INIT
+  kSettingsChanged,  // WND_SETTINGS_CHANGED 0: the shadow flag, palette and roles read
+};
+
+// What only the full build has: the procedures of the classes that navorad leaves out, from a
+// library that only navora links. Each program's main passes its own; navorad's is empty.
+struct ShellVariant {
+  ClassProc panel = nullptr;
+  ClassProc radio_button = nullptr;
+  ClassProc check_box = nullptr;
 };
 
 // One row of the registration table: procedures registered under class_id left to right (so
@@ -34,10 +43,17 @@ struct StartupRow {
   // A non-zero answer of the initialisation stops start-up with this text; null: ignored.
   const char* failure_text;
   void (*call)();  // a row without registrations: called in its place
+  // The reduced table leaves the row out.
+  bool full_build_only = false;
+  // The row's one procedure comes from the program's variant; while it is null there, the row
+  // is neither registered nor initialised.
+  ClassProc ShellVariant::*variant_proc = nullptr;
 };
 
 // The services and classes of navora in their registration order.
 std::span<const StartupRow> NavoraStartupTable();
+// The same rows without those of the full build only, in the same order: navorad's.
+std::span<const StartupRow> ReducedStartupTable();
 
 struct ShellParts {
   std::span<const StartupRow> rows;
@@ -45,14 +61,15 @@ struct ShellParts {
   // when the desktop window cannot be created. Null while the desktop classes do not exist:
   // nothing is built.
   int32_t (*build_fresh_desktop)();
+  ShellVariant variant = {};
 };
 
 // The whole life of the shell from its start to the end of the shutdown: answers the exit
 // code, the main loop's answer or kStartupFailedCode. The caller ends the program with it.
 int32_t RunShell(int argc, char** argv, const ShellParts& parts);
 
-// navora's main: RunShell with navora's rows.
-int32_t NavoraMain(int argc, char** argv);
+// navora's main: RunShell with navora's rows and the variant its main passes.
+int32_t NavoraMain(int argc, char** argv, const ShellVariant& variant);
 
 // Sixteen entries of blue, red and green levels (4 bits each) put back at the end.
 using PaletteEntry = std::array<uint8_t, 3>;

@@ -36,17 +36,6 @@ void Claim(WindowHandle window, const PixelRect& r) {
   GfxSetOwner(window, r.x1, r.y1, r.x2, r.y2);
 }
 
-// The next free rectangle of the search area within the clip, claimed for window.
-bool FindAndClaim(WindowHandle window, int x1, int y1, int x2, int y2, PixelRect* found) {
-  int16_t fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0;
-  if (GfxFindFreeRect(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                      static_cast<int16_t>(y2), &fx1, &fy1, &fx2, &fy2) != 1)
-    return false;
-  *found = {fx1, fy1, fx2, fy2};
-  GfxSetOwner(window, fx1, fy1, fx2, fy2);
-  return true;
-}
-
 // The six window-frame tiles in the frame colour: on a light colour the highlight in every
 // plane and the mask's intensity plane, on a dark one the highlight's intensity plane and the
 // whole mask.
@@ -120,6 +109,16 @@ int32_t PaintTextBarWith(WindowHandle window, int16_t x, int16_t y, int16_t w, C
 }
 
 }  // namespace
+
+bool FindAndClaim(WindowHandle window, int x1, int y1, int x2, int y2, PixelRect* found) {
+  int16_t fx1 = 0, fy1 = 0, fx2 = 0, fy2 = 0;
+  if (GfxFindFreeRect(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                      static_cast<int16_t>(y2), &fx1, &fy1, &fx2, &fy2) != 1)
+    return false;
+  *found = {fx1, fy1, fx2, fy2};
+  GfxSetOwner(window, fx1, fy1, fx2, fy2);
+  return true;
+}
 
 std::array<CellPattern, 9>& WorkTiles() { return g_work_tiles; }
 

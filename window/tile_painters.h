@@ -33,6 +33,9 @@ void ColourTileSet(CellPattern* dest, const ReliefTile* relief, int n, ColourCod
 // The first n work tiles in colour with the relief of set.
 void MakeWorkTiles(ColourCode colour, const ReliefTile* set, int n);
 
+// The first free rectangle of (x1, y1)-(x2, y2) within the clip, claimed for window.
+bool FindAndClaim(WindowHandle window, int x1, int y1, int x2, int y2, PixelRect* found);
+
 // Each rectangle filled in the colour, its text cleared and its cells given to window.
 void FillRects(WindowHandle window, int count, const PixelRect* list, ColourCode colour);
 

@@ -7,12 +7,16 @@
 #include "core/graphics.h"
 #include "core/main_loop.h"
 #include "core/path_helpers.h"
-#include "core/text_screen.h"
 #include "core/window_hooks.h"
 #include "platform/dos.h"
 #include "window/client_calls.h"
+#include "window/colour_settings.h"
+#include "window/control_text.h"
 #include "window/input_routing.h"
 #include "window/mouse_cursor.h"
+#include "window/repaint.h"
+#include "window/shadow_overlap.h"
+#include "window/shadows.h"
 #include "window/window_records.h"
 
 namespace {
@@ -42,6 +46,7 @@ T* Record(const MessageFrame& f) {
 void Initialise() {
   ResetWindowManagerState();
   InstallWindowCalls();
+  InstallShadowOverlap(ShadeOverlaps);
   LoadDefaultMouseCursor();
 }
 
@@ -331,16 +336,7 @@ int32_t OnGetText(TextSlotRequest& r) {
   const auto* data = reinterpret_cast<const char*>(LockHandle(*slot));
   if (!data || size < 1) return kDone;
   // At most length bytes, and never half a double-byte character.
-  const size_t length = strnlen(data, static_cast<size_t>(size));
-  const size_t want = std::min<size_t>(length, r.length);
-  size_t n = 0;
-  while (n < want) {
-    const size_t bytes = n + 1 < length ? static_cast<size_t>(TextCharBytes(data + n)) : 1;
-    if (n + bytes > want) break;
-    n += bytes;
-  }
-  std::memcpy(r.buffer, data, n);
-  r.buffer[n] = '\0';
+  CopyTextOut(data, strnlen(data, static_cast<size_t>(size)), r.buffer, size_t{r.length} + 1);
   r.buffer[r.length] = '\0';
   UnlockHandle(*slot);
   r.result = 0;
@@ -450,7 +446,7 @@ int32_t OnInvalidate(const WindowRectRequest& r) {
   } else if (r.handle == -1) {
     FreeCells(0, 0, 639, 399);
   } else {
-    return kPassOn;  // a window's own invalidation joins with the repaint pass
+    return InvalidateOwnArea(r);
   }
   RequestRepaint();
   return kDone;
@@ -560,7 +556,7 @@ int32_t WindowManagerProc(MessageFrame f) {
     case MSG_SET_COLOURS:
       return Record<ColourRequest>(f) ? OnSetColours(*Record<ColourRequest>(f)) : kDone;
     case MSG_PAINT_ACTIVE:
-      S().repaint_pending = 0;  // the repaint pass runs here
+      RunRepaintPass();
       return kDone;
     case MSG_MOVE:
       return Record<WindowRectRequest>(f) ? OnMove(*Record<WindowRectRequest>(f)) : kRefused;
@@ -610,6 +606,11 @@ int32_t WindowManagerProc(MessageFrame f) {
     case WND_GET_DATA:
     case WND_GET_STYLE:
       return Record<ValueRequest>(f) ? OnGetValue(f.message, *Record<ValueRequest>(f)) : kDone;
+    case WND_SETTINGS_CHANGED:
+      return ApplySettingsChange(f.wparam);
+    case WND_SET_COLOUR_ROLES:
+      if (const ColourRoles* roles = Record<ColourRoles>(f)) ApplyColourRoles(*roles);
+      return kDone;
     case WND_GET_COLOUR_ROLES:
       if (ColourRoles* roles = Record<ColourRoles>(f)) *roles = S().roles;
       return kDone;
@@ -635,7 +636,6 @@ int32_t WindowManagerProc(MessageFrame f) {
       S().modal_mode = f.wparam;
       S().modal_handle = static_cast<WindowHandle>(f.lparam);
       return kDone;
-    // Routing, activation, capture and modal modes, settings and colour roles join here.
     default:
       return kPassOn;
   }

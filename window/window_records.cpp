@@ -12,13 +12,6 @@ WindowManagerState g_state;
 constexpr uint16_t kControlBytes = sizeof(ControlRecord);
 constexpr uint16_t kLevelBytes = sizeof(WindowHandle);
 
-// Until a colour scheme is read: readable roles, and the built-in palette as blue, red, green.
-constexpr ColourRoles kInitialRoles = {0x33, 0xFF, 0x00, 0x3F, 0x3F, 0xF3, 0x3F, 0x3F, 0x00};
-constexpr std::array<PaletteLevels, 16> kBuiltinPalette = {{
-    {0, 0, 0},  {10, 0, 0}, {0, 10, 0}, {10, 10, 0}, {0, 0, 10},  {10, 0, 10}, {0, 10, 10}, {10, 10, 10},
-    {8, 8, 8},  {15, 0, 0}, {0, 15, 0}, {15, 15, 0}, {0, 0, 15},  {15, 0, 15}, {0, 15, 15}, {15, 15, 15},
-}};
-
 constexpr char kBoxCaption[] = "Window Manager";
 
 // The image's offsets.

@@ -109,6 +109,15 @@ struct ControlBlockPair {
 using ColourRoles = std::array<int16_t, kRoleCount>;
 // Blue, red and green levels of one palette entry.
 using PaletteLevels = std::array<int16_t, 3>;
+using Palette = std::array<PaletteLevels, 16>;
+
+// Until a colour scheme is read, and for what a scheme line lacks: readable roles, and the
+// built-in palette.
+inline constexpr ColourRoles kInitialRoles = {0x33, 0xFF, 0x00, 0x3F, 0x3F, 0xF3, 0x3F, 0x3F, 0x00};
+inline constexpr Palette kBuiltinPalette = {{
+    {0, 0, 0},  {10, 0, 0}, {0, 10, 0}, {10, 10, 0}, {0, 0, 10},  {10, 0, 10}, {0, 10, 10}, {10, 10, 10},
+    {8, 8, 8},  {15, 0, 0}, {0, 15, 0}, {15, 15, 0}, {0, 0, 15},  {15, 0, 15}, {0, 15, 15}, {15, 15, 15},
+}};
 
 // One level of SendMessage's stack.
 struct MessageLevel {
@@ -135,7 +144,7 @@ struct WindowManagerState {
   uint16_t launch_pending;
   uint16_t cursor_shape_changed;
   ColourRoles roles;
-  std::array<PaletteLevels, 16> palette;
+  Palette palette;
   uint16_t shadow;
   std::array<MessageLevel, kMessageLevels + 1> levels;  // 1 to 16 in use
   int depth;

@@ -249,8 +249,10 @@ bool Play(const Script& steps, std::string* error, int idle_timeout_ms) {
 }
 
 bool Screenshot(const std::string& path, std::string* error) {
-  std::vector<display::Pixel> screen(display::kScreenWidth * display::kScreenHeight);
-  display::ComposeScreen(machine::Get(), screen.data());
+  // The screen as the last screenshot composed it; only the bands that moved since change.
+  static std::vector<display::Pixel> screen(display::kScreenWidth * display::kScreenHeight);
+  static display::Composed composed;
+  display::ComposeChanged(machine::Get(), screen.data(), &composed);
   return png::Write(path, screen.data(), error);
 }
 

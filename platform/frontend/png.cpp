@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,31 +24,67 @@ void Chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, s
   Put32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(n + 4))));
 }
 
+uint8_t Level(display::Pixel p, int shift) { return static_cast<uint8_t>((p >> shift & 15) * 17); }
+
+// The rows as palette indices, each after its filter byte; false when the screen holds
+// more than 256 colours.
+bool IndexedRows(const display::Pixel* screen, std::vector<uint8_t>* raw, std::vector<uint8_t>* palette) {
+  constexpr int w = display::kScreenWidth, h = display::kScreenHeight;
+  std::array<int16_t, 4096> index;  // Pixel -> palette index, -1 while unseen
+  index.fill(-1);
+  raw->resize(static_cast<size_t>(1 + w) * h);
+  uint8_t* r = raw->data();
+  for (int y = 0; y < h; ++y) {
+    *r++ = 0;
+    for (int x = 0; x < w; ++x) {
+      const display::Pixel p = screen[y * w + x] & 0xFFF;
+      if (index[p] < 0) {
+        if (palette->size() == 3 * 256) return false;
+        index[p] = static_cast<int16_t>(palette->size() / 3);
+        palette->insert(palette->end(), {Level(p, 8), Level(p, 4), Level(p, 0)});
+      }
+      *r++ = static_cast<uint8_t>(index[p]);
+    }
+  }
+  return true;
+}
+
+void RgbRows(const display::Pixel* screen, std::vector<uint8_t>* raw) {
+  constexpr int w = display::kScreenWidth, h = display::kScreenHeight;
+  raw->resize(static_cast<size_t>(1 + 3 * w) * h);
+  uint8_t* r = raw->data();
+  for (int y = 0; y < h; ++y) {
+    *r++ = 0;
+    for (int x = 0; x < w; ++x) {
+      const display::Pixel p = screen[y * w + x];
+      *r++ = Level(p, 8);
+      *r++ = Level(p, 4);
+      *r++ = Level(p, 0);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> Encode(const display::Pixel* screen) {
   constexpr int w = display::kScreenWidth, h = display::kScreenHeight;
-  constexpr size_t row_bytes = 1 + 3 * w;  // filter type 0, then RGB triples
-  std::vector<uint8_t> raw(row_bytes * h);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* r = raw.data() + y * row_bytes;
-    *r++ = 0;
-    for (int x = 0; x < w; ++x) {
-      const display::Pixel p = screen[y * w + x];
-      *r++ = static_cast<uint8_t>((p >> 8 & 15) * 17);
-      *r++ = static_cast<uint8_t>((p >> 4 & 15) * 17);
-      *r++ = static_cast<uint8_t>((p & 15) * 17);
-    }
-  }
+  // A composed screen has at most 24 colours: a palette and a byte per pixel deflate a
+  // third of what RGB would.
+  std::vector<uint8_t> raw, palette;
+  const bool indexed = IndexedRows(screen, &raw, &palette);
+  if (!indexed) RgbRows(screen, &raw);
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packed_size);
   if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED) != Z_OK)
     return {};
 
   std::vector<uint8_t> out(kSignature, kSignature + sizeof kSignature);
-  // Width, height, bit depth 8, colour type 2 (RGB), deflate, adaptive filtering, no interlace.
-  const uint8_t ihdr[13] = {0, 0, w >> 8, w & 0xFF, 0, 0, h >> 8, h & 0xFF, 8, 2, 0, 0, 0};
+  // Width, height, bit depth 8, colour type 3 (palette) or 2 (RGB), deflate, adaptive
+  // filtering, no interlace.
+  const uint8_t colour_type = indexed ? 3 : 2;
+  const uint8_t ihdr[13] = {0, 0, w >> 8, w & 0xFF, 0, 0, h >> 8, h & 0xFF, 8, colour_type, 0, 0, 0};
   Chunk(out, "IHDR", ihdr, sizeof ihdr);
+  if (indexed) Chunk(out, "PLTE", palette.data(), palette.size());
   Chunk(out, "IDAT", packed.data(), packed_size);
   Chunk(out, "IEND", nullptr, 0);
   return out;

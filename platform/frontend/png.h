@@ -1,4 +1,5 @@
-// The composed screen as a PNG image: 8-bit RGB, each 4-bit level v stored as v * 17.
+// The composed screen as a PNG image: 8-bit palette indices (8-bit RGB past 256 colours),
+// each 4-bit level v stored as v * 17.
 #pragma once
 #include <cstdint>
 #include <string>

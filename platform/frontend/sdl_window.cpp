@@ -210,6 +210,7 @@ struct Window {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   std::vector<display::Pixel> pixels = std::vector<display::Pixel>(display::kScreenWidth * display::kScreenHeight);
+  display::Composed composed;  // the bands that pixels holds
 };
 
 // One window per process, as SDL's video is one per process.
@@ -243,7 +244,7 @@ Uint64 FrameMs(SDL_Window* window) {
 void Present(Window& w, Watcher& watcher) {
   const machine::State& s = machine::Get();
   const uint32_t generation = s.generation.load(std::memory_order_acquire);
-  display::ComposeScreen(s, w.pixels.data());
+  display::ComposeChanged(s, w.pixels.data(), &w.composed);
   SDL_UpdateTexture(w.texture, nullptr, w.pixels.data(), display::kScreenWidth * sizeof(display::Pixel));
   SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
   SDL_RenderPresent(w.renderer);

@@ -1,9 +1,10 @@
 // The shell, NAVORA.EXE, with the end of its main loop planned, for the start batch file's
 // tests: each run takes its exit code from the first line of A:\PLAN.TXT (the line is taken
-// out), notes its arguments and that code in A:\RUNS.TXT, and queues the loop's end before
-// the shell starts.
+// out), notes its arguments and that code in A:\RUNS.TXT, and queues the loop's end from a
+// row after navora's own.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/crt.h"
 #include "platform/dos.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args += (i > 1 ? " " : "") + std::string(argv[i]);
   WriteText("A:\\RUNS.TXT", "args=" + args + " code=" + std::to_string(code) + "\n", "a");
   loopend::InstallDelivery();
-  if (!loopend::Plan(static_cast<uint16_t>(code))) return 101;
-  dos::Exit(static_cast<uint8_t>(NavoraMain(argc, argv)));
+  loopend::g_planned = static_cast<uint16_t>(code);
+  std::vector<StartupRow> rows(NavoraStartupTable().begin(), NavoraStartupTable().end());
+  rows.push_back({0, {}, RowInit::kNone, nullptr, loopend::QueuePlannedEnd});
+  dos::Exit(static_cast<uint8_t>(RunShell(argc, argv, {rows, nullptr})));
 }

@@ -2,8 +2,8 @@
 // MSG_PAINT_ACTIVE each visible window, head of the ZOrderList first and its visible controls
 // before it, fills the free cells of its rectangle in the colour ColourOf names for it and
 // takes them; cells it already owns keep their pixels. Like the real pass it ends by saving the
-// background under the erased mouse cursor again. The message then goes on to the window
-// manager, which clears its flag.
+// background under the erased mouse cursor again. It takes the message whole: it clears the
+// pending flag itself, and the window manager's own pass does not run.
 #pragma once
 #include <cstdint>
 
@@ -46,7 +46,8 @@ int32_t RepaintProc(MessageFrame f) {
     FillFreeCells(h, rec->x, rec->y, rec->w, rec->h, ColourOf(h));
   }
   RefreshCursorBackground();
-  return kPassOn;
+  WmState().repaint_pending = 0;
+  return kDone;
 }
 
 }  // namespace standin

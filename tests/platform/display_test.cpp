@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bitset>
+#include <cstring>
 #include <vector>
 
 #include "platform/compose.h"
@@ -123,12 +125,28 @@ TEST_F(Display, BothCompositionPathsShowEveryPixelThroughThePalette) {
       const int i = display::PlaneIndexAt(s, x, y);
       expect[y * 640 + x] = static_cast<display::Pixel>((15 - i) << 8 | ((i * 7) & 15) << 4 | i);
     }
+  const bool avx2 = __builtin_cpu_supports("avx2");
   std::vector<display::Pixel> got(640 * 400);
+  bios::TextOff();
   for (bool vector_unit : {false, true}) {
-    if (vector_unit && !__builtin_cpu_supports("ssse3")) continue;
-    display::ComposeGraphics(s, got.data(), vector_unit);
-    EXPECT_EQ(got, expect) << (vector_unit ? "SSSE3" : "portable");
+    if (vector_unit && !avx2) continue;
+    display::ComposeScreen(s, got.data(), vector_unit);
+    EXPECT_EQ(got, expect) << (vector_unit ? "AVX2" : "portable");
   }
+  // Text of every attribute over them, single-byte and both halves of kanji, and the cursor.
+  bios::TextOn();
+  for (uint16_t cell = 0; cell < 80 * 25; ++cell) {
+    seed = seed * 1103515245 + 12345;
+    const uint16_t word = (seed >> 16) % 3 ? static_cast<uint16_t>(seed >> 24) : static_cast<uint16_t>(0x2421 | (cell & 1) << 7);
+    PutText(cell % 80, cell / 80, word, static_cast<uint8_t>(seed >> 8));
+  }
+  bios::SetCursor(2 * (7 * 80 + 33));
+  bios::CursorOn();
+  display::ComposeScreen(s, got.data(), false);
+  if (avx2) {
+    EXPECT_EQ(Compose(), got) << "AVX2 and portable text";
+  }
+  EXPECT_NE(got, expect);
 }
 
 TEST_F(Display, DigitalModeShowsEightColoursFromThreePlanes) {
@@ -319,6 +337,125 @@ TEST_F(Display, ScreenWritesMoveTheGeneration) {
   g = s.generation.load();
   mem::Write8(0x2000, 0, 1);  // plain RAM is not shown
   EXPECT_EQ(s.generation.load(), g);
+}
+
+uint32_t g_seed = 2024;
+uint8_t RandomByte() {
+  g_seed = g_seed * 1103515245 + 12345;
+  return static_cast<uint8_t>(g_seed >> 16);
+}
+
+// The bands whose marks moved since marks was taken.
+std::bitset<machine::kBands> MovedBands(const uint32_t (&marks)[machine::kBands]) {
+  std::bitset<machine::kBands> moved;
+  for (int b = 0; b < machine::kBands; ++b) moved[b] = machine::Get().band_generation[b].load() != marks[b];
+  return moved;
+}
+
+// String stores and moves against the same bytes written one by one, in every charger mode,
+// across the edges of regions, planes, the segment and the memory switches.
+TEST_F(Display, StringStoresAndMovesMatchSingleWrites) {
+  struct Case {
+    const char* what;
+    uint8_t charger;  // port 7Ch
+    bool switches_open;
+    bool copy;
+    uint16_t seg, dst, src;
+    uint32_t count;
+  } cases[] = {
+      {"plane row, charger off", 0x00, false, false, 0xB000, 1200, 0, 80},
+      {"plane row, tile write", 0x80, false, false, 0xA800, 5000, 0, 80},
+      {"plane row, tile write, planes off", 0x8A, false, false, 0xE000, 3, 0, 300},
+      {"plane row, read-modify-write", 0xC0, false, false, 0xB800, 31990, 0, 700},
+      {"whole plane", 0x00, false, false, 0xE000, 0, 0, 0x8000},
+      {"across two planes", 0x00, false, false, 0xA800, 0x7FF0, 0, 0x20},
+      {"around the segment", 0x80, false, false, 0xA800, 0xFFF0, 0, 0x20},
+      {"RAM into the text screen", 0x00, false, false, 0x9FFF, 0, 0, 0x40},
+      {"characters", 0x00, false, false, 0xA000, 158, 0, 400},
+      {"attributes into the closed switches", 0x00, false, false, 0xA200, 0x1FD0, 0, 0x30},
+      {"attributes into the open switches", 0x00, true, false, 0xA200, 0x1FD0, 0, 0x30},
+      {"nothing", 0x00, false, false, 0xA800, 100, 0, 0},
+      {"plane rows down, overlapping", 0x00, false, true, 0xA800, 1610, 1600, 80},
+      {"plane rows up, overlapping", 0x00, false, true, 0xB000, 1600, 1605, 80},
+      {"plane block up a band", 0x00, false, true, 0xB800, 0, 1280 * 3, 1280 * 2},
+      {"plane row, charger on", 0xC0, false, true, 0xA800, 880, 800, 80},
+      {"text row down, overlapping", 0x00, false, true, 0xA000, 322, 320, 160},
+      {"text row into the closed switches", 0x00, false, true, 0xA200, 0x1FD0, 0x1F00, 0x30},
+      {"RAM", 0x00, false, true, 0x1000, 50, 0, 200},
+      {"from RAM to a plane", 0x00, false, true, 0xA000, 0x8000, 0x0000, 0x100},
+  };
+  auto& s = machine::Get();
+  std::vector<uint8_t> start(machine::kMemorySize);
+  for (const Case& c : cases) {
+    for (auto& b : start) b = RandomByte();
+    const uint8_t value = RandomByte();
+    io::Out(0x68, c.switches_open ? 0x0D : 0x0C);
+    io::Out(0x7C, c.charger);
+    for (int k = 0; k < 4; ++k) io::Out(0x7E, RandomByte());
+    auto run = [&](bool at_once, std::bitset<machine::kBands>* moved) {
+      std::memcpy(s.memory, start.data(), start.size());
+      uint32_t marks[machine::kBands];
+      for (int b = 0; b < machine::kBands; ++b) marks[b] = s.band_generation[b].load();
+      if (at_once && c.copy) {
+        mem::Copy(c.seg, c.dst, c.src, c.count);
+      } else if (at_once) {
+        mem::Fill(c.seg, c.dst, c.count, value);
+      } else if (c.copy) {
+        const bool backwards = c.dst > c.src;
+        for (uint32_t n = 0; n < c.count; ++n) {
+          const auto i = static_cast<uint16_t>(backwards ? c.count - 1 - n : n);
+          mem::Write8(c.seg, static_cast<uint16_t>(c.dst + i), mem::Read8(c.seg, static_cast<uint16_t>(c.src + i)));
+        }
+      } else {
+        for (uint32_t i = 0; i < c.count; ++i) mem::Write8(c.seg, static_cast<uint16_t>(c.dst + i), value);
+      }
+      *moved = MovedBands(marks);
+      return std::vector<uint8_t>(s.memory, s.memory + machine::kMemorySize);
+    };
+    std::bitset<machine::kBands> fast_bands, plain_bands;
+    const auto fast = run(true, &fast_bands);
+    const auto plain = run(false, &plain_bands);
+    EXPECT_TRUE(fast == plain) << c.what;
+    EXPECT_EQ(fast_bands, plain_bands) << c.what;
+    io::Out(0x7C, 0x00);
+    io::Out(0x68, 0x0C);
+  }
+}
+
+// Composing only the bands that moved gives what composing the whole screen gives, after
+// random writes to the planes, the text and the cursor, palette changes, and on another machine.
+TEST_F(Display, ComposingTheBandsThatMovedMatchesTheWholeScreen) {
+  io::Out(0x6A, 1);
+  std::vector<display::Pixel> kept(640 * 400);
+  display::Composed composed;
+  EXPECT_EQ(display::ComposeChanged(machine::Get(), kept.data(), &composed), machine::kBands);
+  EXPECT_EQ(display::ComposeChanged(machine::Get(), kept.data(), &composed), 0);
+  for (int step = 0; step < 300; ++step) {
+    const uint8_t what = RandomByte() % 8;
+    const auto off = static_cast<uint16_t>(RandomByte() | RandomByte() << 8);
+    if (what < 3) {
+      mem::Write8(mem::kPlaneSeg[what], off % 32768, RandomByte());
+    } else if (what == 3) {
+      mem::Copy(mem::kPlaneSeg[RandomByte() % 4], off % 30000, RandomByte() * 8, RandomByte() * 4);
+    } else if (what == 4) {
+      PutText(off % 80, RandomByte() % 25, static_cast<uint16_t>(0x21 + RandomByte() % 94), RandomByte() | 1);
+    } else if (what == 5) {
+      bios::SetCursor(static_cast<uint16_t>(off % 4000 & ~1));
+      (RandomByte() & 1) ? bios::CursorOn() : bios::CursorOff();
+    } else if (what == 6) {
+      io::Out(0xA8, RandomByte() & 15);
+      io::Out(0xAC, RandomByte() & 15);
+    } else if (RandomByte() % 8 == 0) {
+      const auto shown = Compose();
+      machine::CreateAnonymous(machine::DefaultProfile());  // the same address, another machine
+      io::Out(0x6A, 1);
+      EXPECT_NE(Compose(), shown);
+    }
+    if (RandomByte() % 3 == 0) continue;  // changes pile up between frames
+    const int count = display::ComposeChanged(machine::Get(), kept.data(), &composed);
+    EXPECT_LE(count, machine::kBands);
+    ASSERT_EQ(kept, Compose()) << "step " << step;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "tests/platform/dos_fixture.h"
 
@@ -53,6 +57,56 @@ TEST_F(DosFind, FindDataCarriesAttributeTimeDateAndSize) {
   std::memcpy(&size, dta + dos::kFindSize, 4);
   EXPECT_EQ(size, 1234u);
   EXPECT_STREQ(reinterpret_cast<char*>(dta + dos::kFindName), "SIZED.BIN");
+}
+
+// An entry's kept attributes serve again only while its stat shows the same ctime: what
+// another process changes (the contents, the time, the attributes) shows in the next find,
+// with the size and time of the entry's own stat.
+TEST_F(DosFind, FindsSeeWhatAnotherProcessChanged) {
+  for (const char* n : {"WRITTEN", "TOUCHED", "MARKED"}) HostWrite(A(n), "x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // so that the ctimes are settled and kept
+  struct Seen {
+    uint8_t attributes;
+    uint16_t time, date;
+    uint32_t size;
+    bool operator==(const Seen&) const = default;
+  };
+  auto find = [](const char* path) {
+    uint8_t dta[dos::kFindDataSize];
+    dos::SetDta(dta, sizeof dta);
+    Seen seen{0xFF, 0, 0, 0};
+    if (dos::FindFirst(path, dos::kHidden | dos::kSystem) != dos::kOk) return seen;
+    seen.attributes = dta[dos::kFindAttr];
+    seen.time = static_cast<uint16_t>(dta[dos::kFindTime] | dta[dos::kFindTime + 1] << 8);
+    seen.date = static_cast<uint16_t>(dta[dos::kFindDate] | dta[dos::kFindDate + 1] << 8);
+    std::memcpy(&seen.size, dta + dos::kFindSize, 4);
+    return seen;
+  };
+  const Seen written = find("A:\\WRITTEN"), touched = find("A:\\TOUCHED"), marked = find("A:\\MARKED");
+  EXPECT_EQ(marked.attributes, dos::kArchive);
+  EXPECT_EQ(find("A:\\MARKED"), marked);
+
+  constexpr uint16_t kTime = (9 << 11) | (30 << 5), kDate = (12 << 9) | (6 << 5) | 15;  // 1992-06-15 09:30
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::ofstream(A("WRITTEN"), std::ios::app) << "three";
+    uint16_t h = 0;
+    bool ok = dos::Open("A:\\TOUCHED", dos::kOpenRead, &h) == dos::kOk && dos::SetFileTime(h, kTime, kDate) == dos::kOk;
+    dos::Close(h);
+    ok = ok && dos::SetAttributes("A:\\MARKED", dos::kHidden) == dos::kOk;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_EQ(find("A:\\WRITTEN").size, written.size + 5);
+  const Seen now_touched = find("A:\\TOUCHED");
+  EXPECT_EQ(now_touched.time, kTime);
+  EXPECT_EQ(now_touched.date, kDate);
+  EXPECT_EQ(now_touched.attributes, touched.attributes);
+  EXPECT_EQ(find("A:\\MARKED").attributes, dos::kHidden);
 }
 
 // The entries of a find are those of the moment of find first.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "platform/host_text.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace {
@@ -69,6 +70,22 @@ TEST_F(DosNames, NamesThatDifferOnlyInCaseGetOnePlainNameEach) {
   EXPECT_EQ(DosRead("A:\\" + other), "lower");
 }
 
+// Renaming the one that has the plain name hands it to nobody: the other keeps its alias.
+TEST_F(DosNames, ACaseTwinKeepsItsNameWhenTheOtherIsRenamed) {
+  HostWrite(A("AB.TXT"), "upper");
+  HostWrite(A("ab.txt"), "lower");
+  std::vector<std::string> names = FindAll("A:\\*.*", 0);
+  ASSERT_EQ(names.size(), 2u);
+  const std::string alias = names[0] == "AB.TXT" ? names[1] : names[0];
+  ASSERT_EQ(dos::Rename("A:\\AB.TXT", "A:\\CD.TXT"), dos::kOk);
+  EXPECT_EQ(DosRead("A:\\" + alias), "lower");
+  EXPECT_EQ(DosRead("A:\\AB.TXT"), "<missing>");
+  EXPECT_EQ(DosRead("A:\\CD.TXT"), "upper");
+  names = FindAll("A:\\*.*", 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{alias, "CD.TXT"}));
+}
+
 TEST_F(DosNames, ShiftJisTrailByte5CIsNoSeparator) {
   // 表 is 95 5C and ソ is 83 5C in Shift-JIS.
   HostWrite(A("\xe8\xa1\xa8/in.txt"), "inside");
@@ -80,6 +97,39 @@ TEST_F(DosNames, ShiftJisTrailByte5CIsNoSeparator) {
   char cwd[64];
   ASSERT_EQ(dos::GetCurrentDir(1, cwd), dos::kOk);
   EXPECT_STREQ(cwd, "\x83\x5c");
+}
+
+// CP932 gives some characters two codes (NEC row 13 and the IBM extensions) and converts
+// back to one of them: a name made by either code works by both, and lists by that one.
+TEST_F(DosNames, EveryDoubleByteNameWorksByTheCodeItWasMadeWith) {
+  int tried = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead > 0x9F && lead < 0xE0) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      std::string utf8;
+      if (!hosttext::SjisToUtf8(pair, &utf8)) continue;
+      ++tried;
+      SCOPED_TRACE(testing::Message() << std::hex << lead << " " << trail);
+      const std::string made = "A:\\X" + pair + ".TXT", moved = "A:\\Y" + pair + ".TXT";
+      ASSERT_EQ(DosWriteFile(made, pair), dos::kOk);
+      EXPECT_EQ(DosRead(made), pair);
+      const std::vector<std::string> listed = FindAll(made, 0);
+      ASSERT_EQ(listed.size(), 1u);
+      EXPECT_EQ(DosRead("A:\\" + listed[0]), pair);
+      ASSERT_EQ(dos::Rename(made, moved), dos::kOk);
+      ASSERT_EQ(dos::Delete(moved), dos::kOk);
+      ASSERT_TRUE(std::filesystem::is_empty(A()));
+    }
+  }
+  EXPECT_GT(tried, 7000);
+  // 87 90 is also 81 E0 (≒), ED 40 also FA 5C: they list by the code that converts back.
+  ASSERT_EQ(DosWriteFile("A:\\\x87\x90.TXT", "nec"), dos::kOk);
+  ASSERT_EQ(DosWriteFile("A:\\\xED\x40.TXT", "ibm"), dos::kOk);
+  EXPECT_EQ(FindAll("A:\\*.*", 0), (std::vector<std::string>{"\x81\xE0.TXT", "\xFA\x5C.TXT"}));
+  EXPECT_EQ(DosRead("A:\\\x81\xE0.TXT"), "nec");
+  EXPECT_EQ(DosRead("A:\\\xFA\x5C.TXT"), "ibm");
 }
 
 TEST_F(DosNames, LongNamesAreCutTo83AsDosDoes) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/compose.h"
 #include "platform/crt_bios.h"
+#include "platform/frontend/png.h"
 #include "platform/host_input.h"
 #include "platform/io.h"
 #include "platform/machine.h"
@@ -25,6 +27,7 @@ using pngtest::kH;
 using pngtest::kW;
 using pngtest::Rgb;
 using pngtest::DecodePng;
+using pngtest::DecodePngBytes;
 constexpr int64_t kStartUs = 1'700'000'000'000'000;
 
 std::string TempDir() {
@@ -88,6 +91,28 @@ void SetPalette(int i, int r, int g, int b) {
   io::Out(0xAA, static_cast<uint8_t>(g));
   io::Out(0xAC, static_cast<uint8_t>(r));
   io::Out(0xAE, static_cast<uint8_t>(b));
+}
+
+// Every Pixel decodes to its own levels: a screen's few colours through the palette, and
+// all 4096 of them, past what a palette holds, as RGB.
+TEST(Png, DecodesToTheComposedPixels) {
+  std::vector<display::Pixel> few(kW * kH), all(kW * kH);
+  for (int i = 0; i < kW * kH; ++i) {
+    few[i] = static_cast<display::Pixel>((i * 2654435761u >> 7) % 24 * 170 & 0xFFF);
+    all[i] = static_cast<display::Pixel>(i % 4096);
+  }
+  for (const auto* screen : {&few, &all}) {
+    const std::vector<uint8_t> png = png::Encode(screen->data());
+    std::vector<Rgb> got;
+    ASSERT_TRUE(DecodePngBytes(png, &got));
+    EXPECT_EQ(png[8 + 8 + 9], screen == &few ? 3 : 2);  // the colour type
+    for (int i = 0; i < kW * kH; ++i) {
+      const display::Pixel p = (*screen)[i];
+      const Rgb want{static_cast<uint8_t>((p >> 8) * 17), static_cast<uint8_t>((p >> 4 & 15) * 17),
+                     static_cast<uint8_t>((p & 15) * 17)};
+      ASSERT_EQ(got[i], want) << "pixel " << i;
+    }
+  }
 }
 
 TEST_F(Headless, ScreenshotShowsPlanesThroughThePaletteWithTextOver) {

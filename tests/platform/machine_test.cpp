@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +143,46 @@ TEST(Machine, ForeignOrMisSizedFilesAreRefused) {
   EXPECT_EQ(machine::Open(cut, machine::DefaultProfile(), &error), machine::OpenStatus::kFailed);
   EXPECT_NE(error.find("wrong size"), std::string::npos) << error;
   EXPECT_FALSE(machine::IsOpen());
+
+  // A newer version is refused, never re-created: its owner may still want it.
+  const std::string newer = dir + "/newer.state";
+  ASSERT_EQ(machine::Open(newer, machine::DefaultProfile(), &error), machine::OpenStatus::kCreated);
+  machine::Get().header.version = machine::kStateVersion + 1;
+  machine::Get().memory[0x2000] = 0x99;
+  machine::Close();
+  EXPECT_EQ(machine::Open(newer, machine::DefaultProfile(), &error), machine::OpenStatus::kFailed);
+  EXPECT_EQ(error, newer + ": made by a newer version of pc98; move it away");
+  FILE* kept = std::fopen(newer.c_str(), "rb");
+  ASSERT_NE(kept, nullptr);
+  machine::Header h{};
+  ASSERT_EQ(std::fread(&h, sizeof h, 1, kept), 1u);
+  ASSERT_EQ(std::fseek(kept, h.image_offset + 0x2000, SEEK_SET), 0);
+  EXPECT_EQ(std::fgetc(kept), 0x99);
+  std::fclose(kept);
+}
+
+// No space for a new state file: a clear refusal and no file, where a sparse mapping would
+// die of SIGBUS at its first write. The file size limit stands in for a full disk.
+TEST(Machine, NoSpaceForANewStateLeavesNoFile) {
+  const std::string dir = TempDir();
+  const std::string path = dir + "/machine.state";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    const bool refused = machine::Open(path, machine::DefaultProfile(), &error) == machine::OpenStatus::kFailed;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    _exit(refused && error == "no space for the machine state in " + dir ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  struct stat st {};
+  EXPECT_NE(stat(path.c_str(), &st), 0);
+  rmdir(dir.c_str());
 }
 
 TEST(Machine, ProfileReachesTheImage) {

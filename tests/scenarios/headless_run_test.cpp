@@ -1,10 +1,17 @@
 // The host entry end to end: pc98 sets a new machine up, runs the interpreter as its own
 // process and plays a headless script against it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,6 +240,74 @@ TEST(HeadlessRun, TheClockStartsWhereTheOptionSays) {
   EXPECT_GE(clock::NowUs(), start);
   EXPECT_LE(clock::NowUs(), start + 2000000);
   machine::Close();
+  fs::remove_all(dir);
+}
+
+// One run owns its machine: a second one on the same directory is refused, naming the owner.
+TEST(HeadlessRun, ASecondRunOnTheSameMachineIsRefused) {
+  const std::string dir = TempDir();
+  Put(dir + "/m/drive-a/AUTOEXEC.BAT", "@echo off\r\n");
+  Put(dir + "/script", "wait 10\n");
+  const int owner = open((dir + "/m").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(owner, 0);
+  ASSERT_EQ(flock(owner, LOCK_EX), 0);
+  std::string err;
+  EXPECT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}, &err), 1);
+  EXPECT_EQ(err, "pc98: machine directory " + dir + "/m is in use (pid " + std::to_string(getpid()) + ")\n");
+  EXPECT_FALSE(fs::exists(dir + "/m/machine.state"));
+  close(owner);
+  EXPECT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  fs::remove_all(dir);
+}
+
+// Keys that one run left unread are not typed into the next boot.
+TEST(HeadlessRun, ARunStartsWithAnEmptyInputQueue) {
+  const std::string dir = TempDir();
+  Put(dir + "/m/drive-a/AUTOEXEC.BAT", "@echo off\r\necho waiting\r\npause\r\necho passed\r\npause\r\necho second\r\n");
+  Put(dir + "/keys", "key RETURN\nkey RETURN\nkey RETURN\n");
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/keys"}), 0);
+  Put(dir + "/script", "wait 100\n");
+  ASSERT_EQ(RunPc98({"--machine", dir + "/m", "--headless", dir + "/script"}), 0);
+  EXPECT_EQ(ScreenRows(dir + "/m", 3), (std::vector<std::string>{"waiting", "Press any key to continue . . .", ""}));
+  fs::remove_all(dir);
+}
+
+// Processes of the machine that are still running: those whose environment names it.
+int ProcessesOf(const std::string& machine) {
+  const std::string mark = std::string("NAVORA_MACHINE=") + machine + '\0';
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::ifstream env(e.path() / "environ", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(env)), std::istreambuf_iterator<char>());
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t paren = line.rfind(')');
+    const bool zombie = paren != std::string::npos && line.compare(paren + 2, 1, "Z") == 0;
+    if (!zombie && (std::string(1, '\0') + text).find(std::string(1, '\0') + mark) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// The interpreter and the programs it runs end with pc98, however pc98 ends.
+TEST(HeadlessRun, TheMachinesProcessesEndWhenPc98IsKilled) {
+  const std::string dir = TempDir();
+  const std::string machine = dir + "/m";
+  Put(machine + "/machine.cfg", "drive A: drive-a\nprogram SLEEP /bin/sleep\n");
+  Put(machine + "/drive-a/AUTOEXEC.BAT", "@echo off\r\nSLEEP 30\r\n");
+  Put(dir + "/script", "wait 10\nscreenshot " + dir + "/shot.png\n");
+  std::vector<std::string> args{std::string(NAVORA_PROGRAMS_DIR) + "/pc98", "--machine", machine, "--headless", dir + "/script"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  for (int i = 0; i < 200 && ProcessesOf(machine) < 2; ++i) usleep(10000);  // the interpreter and sleep
+  ASSERT_GE(ProcessesOf(machine), 2);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  for (int i = 0; i < 200 && ProcessesOf(machine) > 0; ++i) usleep(10000);
+  EXPECT_EQ(ProcessesOf(machine), 0);
   fs::remove_all(dir);
 }
 

@@ -37,6 +37,7 @@ class StartupTest : public dostest::DosTest {
     ResetDeviceLayer();
     ResetInputService();
     loopend::InstallDelivery();
+    loopend::g_planned.reset();
     HostWrite(A("NAVORA/NAVORA.INI"), kIni);
     HostWrite(A("NAVORA.INI"), kIni);
     for (const char* dir : {"A:\\WORK", "A:\\START"}) ASSERT_EQ(dos::MakeDir(dir), dos::kOk);
@@ -59,5 +60,6 @@ class StartupTest : public dostest::DosTest {
   static bool TextMarked() { return mem::Read8(mem::kTextSeg, 2 * 80 * 10) == 'M'; }
 
  protected:
-  static void PlanLoopEnd(uint16_t code) { ASSERT_TRUE(loopend::Plan(code)); }
+  // The end is posted by a row of the test's table (loopend::QueuePlannedEnd).
+  static void PlanLoopEnd(uint16_t code) { loopend::g_planned = code; }
 };

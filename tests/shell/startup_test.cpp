@@ -8,6 +8,7 @@
 
 #include "core/memory_manager.h"
 #include "shell/startup.h"
+#include "window/window_ids.h"
 #include "tests/shell/startup_fixture.h"
 
 namespace {
@@ -112,13 +113,13 @@ class Startup : public StartupTest {
     g_seen = Seen{};
     g_fresh_answer = 0;
     rows_.assign(NavoraStartupTable().begin(), NavoraStartupTable().end());
-    rows_.push_back({kProbeClass, {ProbeProc}, RowInit::kNone, nullptr, nullptr});
+    rows_.push_back({kProbeClass, {ProbeProc}, RowInit::kNone, nullptr, loopend::QueuePlannedEnd});
   }
 
   int32_t Run(std::string arg) {
     std::vector<char*> argv = {const_cast<char*>("NAVORA.EXE")};
     if (!arg.empty()) argv.push_back(arg.data());
-    return RunShell(static_cast<int>(argv.size()), argv.data(), {rows_, FreshDesktop});
+    return RunShell(static_cast<int>(argv.size()), argv.data(), {rows_, FreshDesktop, variant_});
   }
 
   // Another program on another machine, for the next case of a table.
@@ -128,7 +129,56 @@ class Startup : public StartupTest {
   }
 
   std::vector<StartupRow> rows_;
+  ShellVariant variant_;
 };
+
+// The classes that only the full build has, and what their stand-in procedures were sent.
+std::vector<int16_t> g_variant_creates;
+int32_t VariantProc(MessageFrame frame) {
+  if (frame.message == MSG_CREATE) g_variant_creates.push_back(frame.class_id);
+  return kDone;
+}
+
+TEST(StartupTable, TheReducedTableIsNavorasWithoutThePanelRadioButtonAndCheckBoxInOrder) {
+  std::vector<const StartupRow*> kept;
+  std::vector<int16_t> left_out;
+  for (const StartupRow& row : NavoraStartupTable()) {
+    if (row.full_build_only)
+      left_out.push_back(row.class_id);
+    else
+      kept.push_back(&row);
+  }
+  EXPECT_EQ(left_out, (std::vector<int16_t>{CLS_PANEL, CLS_RADIO_BUTTON, CLS_CHECK_BOX}));
+  const std::span<const StartupRow> reduced = ReducedStartupTable();
+  ASSERT_EQ(reduced.size(), kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(reduced[i].class_id, kept[i]->class_id);
+    EXPECT_EQ(reduced[i].procs, kept[i]->procs);
+    EXPECT_EQ(reduced[i].init, kept[i]->init);
+    EXPECT_EQ(reduced[i].call, kept[i]->call);
+    EXPECT_EQ(reduced[i].variant_proc, nullptr);
+  }
+}
+
+TEST_F(Startup, TheFullBuildsControlsComeFromTheVariantAndAreLeftOutWithoutIt) {
+  const std::vector<int16_t> full_only = {CLS_PANEL, CLS_RADIO_BUTTON, CLS_CHECK_BOX};
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full);
+    if (!full) Fresh();
+    g_variant_creates.clear();
+    variant_ = full ? ShellVariant{VariantProc, VariantProc, VariantProc} : ShellVariant{};
+    std::vector<int32_t> registered;
+    g_seen.at_fresh_desktop = [&] {
+      for (const int16_t c : {CLS_LABEL, CLS_PANEL, CLS_RADIO_BUTTON, CLS_CHECK_BOX})
+        registered.push_back(ClassHasProc(c));
+    };
+    PlanLoopEnd(0);
+    EXPECT_EQ(Run(""), 0);
+    EXPECT_EQ(registered, (std::vector<int32_t>{1, full, full, full}));
+    EXPECT_EQ(g_variant_creates, full ? full_only : std::vector<int16_t>{});
+  }
+}
 
 TEST_F(Startup, RunningShellHoldsTheMachineAndPutsItBack) {
   ASSERT_EQ(DosWriteFile("A:\\NAVORA\\NVR.BAT", "navora.bat R\r\n"), dos::kOk);

@@ -10,6 +10,7 @@
 
 #include "platform/compose.h"
 #include "platform/machine.h"
+#include "platform/mem.h"
 #include "tests/scenarios/pc98_process.h"
 
 namespace winrun {
@@ -52,6 +53,17 @@ class Run {
     if (machine::Open(dir_ + "/m/machine.state", machine::DefaultProfile(), &error) == machine::OpenStatus::kFailed)
       return out;
     for (const auto& [x, y] : points) out.push_back(display::PlaneIndexAt(machine::Get(), x, y));
+    machine::Close();
+    return out;
+  }
+
+  // The low bytes of n text cells of text_row from column: the characters the run left.
+  std::string Text(int text_row, int column, int n) const {
+    std::string error, out;
+    if (machine::Open(dir_ + "/m/machine.state", machine::DefaultProfile(), &error) == machine::OpenStatus::kFailed)
+      return out;
+    for (int i = 0; i < n; ++i)
+      out += static_cast<char>(mem::Read8(mem::kTextSeg, static_cast<uint16_t>(text_row * 160 + (column + i) * 2)));
     machine::Close();
     return out;
   }
