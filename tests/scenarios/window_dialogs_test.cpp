@@ -61,10 +61,63 @@ class FixtureRun {
   int status_ = -1;
 };
 
+int Pixel(int x, int y) { return display::PlaneIndexAt(machine::Get(), x, y); }
+
+TEST(FixtureDialogs, TheBoxShowsItsCloseBoxPlainNoAndFocusedYes) {
+  const FixtureRun run("box", "text \"y\"\nwait 300\n");
+  ASSERT_EQ(run.status(), 0);
+  ASSERT_TRUE(run.OpenScreen());
+  const MessageBoxLayout l = LayOutMessageBox(std::strlen(kBoxText), MB_YES | MB_NO);
+  ASSERT_EQ(l.x, 216);
+  // The close box at the caption's left, in the box's colour.
+  std::vector<int> close;
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 16; ++c) close.push_back(Pixel(l.x + 8 + c, l.y + r));
+  EXPECT_EQ(close, ExpectedPicture(kCloseBoxNormal, kByColumns, 0x37, l.x + 8, l.y));
+  // No: the bevel plain frame and its caption.
+  const int no_x = l.button_x[1], top = l.button_y;
+  for (int y = top; y < top + 24; ++y)
+    for (int x = no_x; x < no_x + 64; ++x)
+      ASSERT_EQ(Pixel(x, y), TextButtonPixel(no_x, top, 64, 24, "  No  ", false, x, y)) << x << "," << y;
+  // Yes: the focus look on its frame, and " Yes  " in its ROM glyphs column by column.
+  const int yes_x = l.button_x[0];
+  int differs = 0;
+  for (int x = yes_x; x < yes_x + 64; ++x)
+    differs += Pixel(x, top + 1) != TextButtonPixel(yes_x, top, 64, 24, " Yes  ", false, x, top + 1);
+  EXPECT_GT(differs, 0);
+  const char* caption = " Yes  ";
+  for (int column = 1; column <= 6; ++column) {
+    KanjiGlyph glyph;
+    GetBuiltinGlyph(static_cast<uint8_t>(caption[column - 1]), &glyph);
+    for (int g = 0; g < 16; ++g)
+      for (int bit = 0; bit < 8; ++bit)
+        if (glyph.left[g] >> (7 - bit) & 1) {
+          ASSERT_EQ(Pixel(yes_x + 8 * column + bit, top + 4 + g), 15) << column;
+        }
+  }
+  machine::Close();
+}
+
 TEST(FixtureDialogs, EnterOnTheFocusedYesAnswersTwo) {
   const FixtureRun run("yes", "text \"y\"\nwait 300\nkey RETURN\nwait 300\n");
   ASSERT_EQ(run.status(), 0);
   EXPECT_EQ(run.Result(), "2");
+}
+
+TEST(FixtureDialogs, ACaptionDragMovesTheWindowToTheCutPlace) {
+  // The first drag takes the offsets; then 37 right and 21 down: 53 cut to 48, 293 to 288.
+  const FixtureRun run("drag",
+                       "move 36 280\nwait 100\npress left\nwait 100\nmove 37 281\nwait 100\nmove 74 302\nwait 100\n"
+                       "release left\nwait 300\ntext \"w\"\nwait 300\n");
+  ASSERT_EQ(run.status(), 0);
+  EXPECT_EQ(run.Result(), "48 288 160 96");
+  // The frame's left edge and its highlight at the new place.
+  ASSERT_TRUE(run.OpenScreen());
+  for (int y = 288 + 16; y < 288 + 96 - 8; ++y) {
+    EXPECT_EQ(Pixel(48, y), 0);
+    EXPECT_EQ(Pixel(49, y), 15);
+  }
+  machine::Close();
 }
 
 }  // namespace
