@@ -13,6 +13,7 @@
 #include "core/text_screen.h"
 #include "platform/cpu.h"
 #include "window/client_calls.h"
+#include "window/control_block.h"
 #include "window/frame_proc.h"
 #include "window/mouse_cursor.h"
 #include "window/tile_painters.h"
@@ -335,7 +336,7 @@ int32_t MessageBox(const char* caption, const char* text, char* input, size_t in
 
 int32_t DialogFrameProc(MessageFrame f) {
   if (f.instance == 0) return kPassOn;
-  const WindowHandle self = FrameHandle(f);
+  const WindowHandle self = SelfOf(f);
   switch (f.message) {
     case MSG_CREATE:
       g_result = ID_CANCEL;
@@ -357,7 +358,7 @@ int32_t DialogFrameProc(MessageFrame f) {
 
 int32_t MessageBoxProc(MessageFrame f) {
   if (f.instance == 0) return kPassOn;
-  const WindowHandle self = FrameHandle(f);
+  const WindowHandle self = SelfOf(f);
   switch (f.message) {
     case MSG_CREATE:
       SendToClass(f.class_id, f.instance, DLG_SET_RESULT, f.a, f.b, f.c, f.d, f.e, ID_CANCEL, 0);
@@ -379,7 +380,7 @@ int32_t MessageBoxProc(MessageFrame f) {
 
 int32_t CloseBoxProc(MessageFrame f) {
   if (f.instance == 0) return kDone;
-  const WindowHandle self = FrameHandle(f);
+  const WindowHandle self = SelfOf(f);
   switch (f.message) {
     case MSG_QUERY_ACTIVATE:
       return kRefused;

@@ -8,6 +8,7 @@
 #include "core/path_helpers.h"
 #include "core/settings_file.h"
 #include "window/client_calls.h"
+#include "window/control_block.h"
 #include "window/mouse_cursor.h"
 #include "window/window_records.h"
 
@@ -142,7 +143,7 @@ int32_t OnPrimary(const MessageFrame& f, uint16_t event, int16_t px, int16_t py,
       if (g.move == kDragging) {
         XorOutline(g.drawn);
         g.move = kIdle;
-        MoveWindow(FrameHandle(f), CutTo(g.drawn.x1, 8), CutTo(g.drawn.y1, 16), w, h);
+        MoveWindow(SelfOf(f), CutTo(g.drawn.x1, 8), CutTo(g.drawn.y1, 16), w, h);
         return kDone;
       }
       if (g.resize == kDragging) {
@@ -151,7 +152,7 @@ int32_t OnPrimary(const MessageFrame& f, uint16_t event, int16_t px, int16_t py,
         const int16_t nw = CutTo(g.drawn.x2 - x + 1, 8);
         int16_t nh = CutTo(g.drawn.y2 - y + 1, 8);
         if (nh % 16 == 0) nh = static_cast<int16_t>(nh + 8);
-        MoveWindow(FrameHandle(f), x, y, nw, nh);
+        MoveWindow(SelfOf(f), x, y, nw, nh);
         return kDone;
       }
       g.move = g.resize = kIdle;
@@ -166,7 +167,7 @@ int32_t OnMouse(const MessageFrame& f) {
   if (event < MOUSE_MOVE || event > MOUSE_UP) return kPassOn;
   const auto px = static_cast<int16_t>(HiWord(f.lparam)), py = static_cast<int16_t>(LoWord(f.lparam));
   const int16_t x = f.a, y = f.b, w = f.c, h = f.d;
-  const uint32_t style = GetWindowStyle(FrameHandle(f));
+  const uint32_t style = GetWindowStyle(SelfOf(f));
   const bool caption = !(style & WS_NO_MOVE) && ((style & WS_DRAG_ANYWHERE) || py / 16 == y / 16);
   const bool corner = !(style & WS_NO_RESIZE) && px / 8 == (x + w) / 8 - 1 && py / 8 == (y + h) / 8 - 1;
   if (event == MOUSE_MOVE) {
@@ -221,7 +222,7 @@ int32_t CycleFocus(WindowHandle self, bool backwards) {
 }
 
 int32_t OnKey(const MessageFrame& f) {
-  const WindowHandle self = FrameHandle(f);
+  const WindowHandle self = SelfOf(f);
   if (f.wparam == kKeyTab) return CycleFocus(self, LoWord(f.lparam) & kShiftShift);
   if (SendToClass(f.class_id, f.instance, MENU_SHORTCUT, f.a, f.b, f.c, f.d, f.e, f.wparam, f.lparam) == kDone)
     return kDone;

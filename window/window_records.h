@@ -28,10 +28,6 @@ constexpr WindowHandle MakeWindowHandle(int16_t class_id, int slot, uint8_t numb
   return static_cast<WindowHandle>(
       MakeLParam(static_cast<uint16_t>(class_id), static_cast<uint16_t>((slot + 1) * 256 + number)));
 }
-// The window or control a frame was delivered to.
-constexpr WindowHandle FrameHandle(const MessageFrame& f) {
-  return static_cast<WindowHandle>(MakeLParam(static_cast<uint16_t>(f.class_id), static_cast<uint16_t>(f.instance)));
-}
 // The slot a handle names, 0 to 31, or -1 for a class handle (slot byte 0) and a slot byte
 // of FFh or above 32.
 constexpr int HandleSlot(WindowHandle h) {
