@@ -188,17 +188,19 @@ bool CheckDrives(const std::vector<DriveOption>& drives, const machine_dir::Conf
   return true;
 }
 
-// The interpreter, in a process group of its own with the program runs it starts.
-pid_t StartInterpreter(const fs::path& bin, const char* mode, const std::vector<std::string>& line) {
+// The interpreter, in a process group of its own with the program runs it starts. It takes
+// over an attachment already held when attached is set.
+pid_t StartInterpreter(const fs::path& bin, const char* mode, const std::vector<std::string>& line,
+                       bool attached = false) {
   std::vector<std::string> args{(bin / command::kInterpreterExecutable).string(), mode};
   args.insert(args.end(), line.begin(), line.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  hostinput::AttachProgram();
+  if (!attached) hostinput::AttachProgram();
   const pid_t pid = childproc::Start(argv.data(), {true, nullptr, -1});
   if (pid >= 0) return pid;
-  hostinput::DetachProgram();
+  if (!attached) hostinput::DetachProgram();
   return -1;
 }
 
@@ -230,9 +232,9 @@ struct Interpreter {
 void Await(Interpreter* in, pid_t pid);
 
 // Starts `command MODE LINE` (with /p, a boot for an empty line); under the lock.
-bool Launch(Interpreter* in, const char* mode, const std::vector<std::string>& line) {
+bool Launch(Interpreter* in, const char* mode, const std::vector<std::string>& line, bool attached = false) {
   in->first_run = machine::Get().run_counter.load() + 1;
-  const pid_t pid = StartInterpreter(in->bin, mode, line);
+  const pid_t pid = StartInterpreter(in->bin, mode, line, attached);
   if (pid < 0) return false;
   in->pid = pid;
   g_group.store(pid);
@@ -260,8 +262,8 @@ void Await(Interpreter* in, pid_t pid) {
     // one that dies by a signal takes the programs it ran with it.
     const bool killed = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
     kill(-pid, killed ? SIGKILL : SIGTERM);
-    // One attachment stays until it is known whether a replacement starts, so that a headless
-    // script never finds the machine without a program in between.
+    // One attachment stays, for a replacement to take over, so that a headless script never
+    // finds the machine without a program in between.
     hostinput::DetachAllBut(1);
     g_group.store(-1);
     waitpid(pid, nullptr, 0);
@@ -280,11 +282,10 @@ void Await(Interpreter* in, pid_t pid) {
       machine::Get().devices.reset_requested = 1;
       mode = "/p";
     }
-    if (!mode || !Launch(in, mode, {})) break;
-    hostinput::DetachProgram();  // the replacement holds its own
+    if (!mode || !Launch(in, mode, {}, true)) break;
     pid = in->pid;
   }
-  hostinput::DetachProgram();
+  hostinput::DetachProgram();  // no replacement took it
   machine::BumpGeneration();
   machine::WakeFrontEnd();
 }

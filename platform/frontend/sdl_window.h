@@ -1,5 +1,7 @@
 // The window front end: the composed screen in an SDL window, scaled by a whole factor,
-// with the host's keyboard and mouse as PC-98 input, in real time. Host keys of the window:
+// with the host's keyboard and mouse as PC-98 input, in real time. It lives in a module of
+// its own (kModule, beside the running executable) that Open loads, so that a run without
+// a window never loads SDL and the display and sound libraries under it. Host keys:
 //   F12        releases the pointer that a click captured
 //   Ctrl+F12   the reset button
 //   Shift+F12  writes the screen as a PNG file into screenshot_dir, named by date and time
@@ -27,5 +29,14 @@ void Run();
 
 // Closes what Open opened; nothing when it is not open.
 void Close();
+
+// What the module answers through the symbol kEntry.
+struct Entry {
+  bool (*open)(const Options& options, std::string* error);
+  void (*run)();
+  void (*close)();
+};
+inline constexpr char kModule[] = "sdl_window.so";
+inline constexpr char kEntry[] = "navora_sdl_window";
 
 }  // namespace sdlwindow

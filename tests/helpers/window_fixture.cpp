@@ -3,7 +3,9 @@
 // in place of the desktop, makes the mover window, and runs the main loop until a key ends it
 // (exit code 1, so the screen stays for the scenario to read). A procedure newer on
 // SVC_WINDOW answers for the painted scene, which has no records (every style of it is
-// visible), and takes the keys of the scene's loop while no box is open.
+// visible), and takes the keys of the scene's loop while no box is open. With the argument
+// FIELD it builds instead, through the window manager, a window holding a focused edit field,
+// and ESC from the field ends the loop.
 #include "tests/helpers/window_fixture.h"
 
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "window/client_calls.h"
 #include "window/dialogs.h"
 #include "window/frame_proc.h"
+#include "window/edit_field.h"
 #include "window/tile_painters.h"
 #include "window/window_ids.h"
 #include "window/window_records.h"
@@ -185,6 +188,30 @@ int32_t PaintScene() {
   return 0;
 }
 
+constexpr int16_t kFieldOwnerClass = 300;
+constexpr uint16_t kEsc = 27;
+
+int32_t FieldOwnerProc(MessageFrame f) {
+  if (f.message == MSG_KEY && f.wparam == kEsc) return SendToClass(SVC_MAIN_LOOP, 0, MSG_DESTROY, 0, 0, 0, 0, 0, 1, 0);
+  return kDone;
+}
+
+int32_t BuildFieldWindow() {
+  RegisterClassProc(kFieldOwnerClass, -1, FieldOwnerProc);
+  const WindowHandle window = CreateWindow(kFieldOwnerClass, WS_VISIBLE, kFieldWindowX, kFieldWindowY, kFieldWindowW,
+                                           kFieldWindowH, -1, 0, 0);
+  const WindowHandle field = CreateWindow(CLS_EDIT_FIELD, WS_VISIBLE, kFieldX, kFieldY, kFieldW, kFieldH, -1, 1, window);
+  if (SetControlText(field, "") != kDone) return kFailed;
+  // The first window is the head and the first control the focus at once, so neither
+  // activation repaints or tells the field: the fixture does both.
+  SendMessage(field, MSG_FOCUS, 1, 0);
+  InvalidateWindow(-1, 0, 0, 0, 0);
+  return kDone;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return RunAsShell(argc, argv, {NavoraStartupTable(), PaintScene}); }
+int main(int argc, char** argv) {
+  const bool field = argc > 1 && std::strcmp(argv[1], kFieldArgument) == 0;
+  return RunAsShell(argc, argv, {NavoraStartupTable(), field ? BuildFieldWindow : PaintScene});
+}

@@ -1,5 +1,5 @@
-// The scene that the window system's fixture program paints, shared with the scenario that
-// checks its screen. Owners are (slot + 1) * 256 + control number.
+// The scenes of the window system's fixture program, shared with the scenarios that check its
+// screen. Owners are (slot + 1) * 256 + control number.
 #pragma once
 #include <cstdint>
 
@@ -47,5 +47,10 @@ inline constexpr char kResultFile[] = "A:\\RESULT.TXT";
 inline constexpr char kBoxText[] = "ABCDEFGHIJ";
 // A window of the manager's with the frame procedure, for a caption drag.
 inline constexpr int kMoverX = 16, kMoverY = 272, kMoverW = 160, kMoverH = 96;
+// With the argument FIELD, in place of the tiles: a window of the window manager holding a
+// focused edit field, which ESC from the field ends.
+inline constexpr char kFieldArgument[] = "FIELD";
+inline constexpr int kFieldWindowX = 56, kFieldWindowY = 40, kFieldWindowW = 256, kFieldWindowH = 96;
+inline constexpr int kFieldX = 64, kFieldY = 64, kFieldW = 128, kFieldH = 16;
 
 }  // namespace fixture

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/frontend/beeper_audio.h"
+#include "platform/frontend/sdl/beeper_audio.h"
 
 namespace {
 

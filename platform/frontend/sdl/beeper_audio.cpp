@@ -1,4 +1,4 @@
-#include "platform/frontend/beeper_audio.h"
+#include "platform/frontend/sdl/beeper_audio.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,6 @@
-#include "platform/frontend/sdl_window.h"
-
-#include "platform/frontend/beeper_audio.h"
-
+// The window module: presents through the window's own surface, blitting the bands that
+// changed, so that no renderer (and no software OpenGL under it) is loaded; SDL backs the
+// surface with a GPU texture only when SDL_FRAMEBUFFER_ACCELERATION asks for it.
 #include <SDL.h>
 
 #include <fcntl.h>
@@ -19,6 +18,9 @@
 #include "platform/compose.h"
 #include "platform/frontend/keymap.h"
 #include "platform/frontend/png.h"
+#include "platform/frontend/sdl/beeper_audio.h"
+#include "platform/frontend/sdl/surface_blit.h"
+#include "platform/frontend/sdl_window.h"
 #include "platform/host_text.h"
 #include "platform/host_input.h"
 #include "platform/machine.h"
@@ -207,10 +209,11 @@ struct Window {
   bool sdl = false;  // SDL's video is started
   Uint32 changed_event = 0;  // the watcher's notice that the screen changed
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
   std::vector<display::Pixel> pixels = std::vector<display::Pixel>(display::kScreenWidth * display::kScreenHeight);
   display::Composed composed;  // the bands that pixels holds
+  bool whole = true;           // the next frame blits every band (a new, exposed or resized surface)
+  Uint32 colours_format = SDL_PIXELFORMAT_UNKNOWN;
+  Colours colours{};  // for a surface of that format
 };
 
 // One window per process, as SDL's video is one per process.
@@ -241,20 +244,43 @@ Uint64 FrameMs(SDL_Window* window) {
   return static_cast<Uint64>((1000 + hz - 1) / hz);
 }
 
+// Composes the bands that changed and blits them onto the window's surface.
 void Present(Window& w, Watcher& watcher) {
   const machine::State& s = machine::Get();
   const uint32_t generation = s.generation.load(std::memory_order_acquire);
+  const display::Composed before = w.composed;
   display::ComposeChanged(s, w.pixels.data(), &w.composed);
-  SDL_UpdateTexture(w.texture, nullptr, w.pixels.data(), display::kScreenWidth * sizeof(display::Pixel));
-  SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
-  SDL_RenderPresent(w.renderer);
+  const bool known = before.valid && before.instance == w.composed.instance;
+  SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+  if (surface && surface->format->format != w.colours_format) {
+    MapColours(surface->format, &w.colours);
+    w.colours_format = surface->format->format;
+    w.whole = true;
+  }
+  if (surface && (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
+    constexpr int kBandLines = display::kScreenHeight / machine::kBands;
+    std::vector<SDL_Rect> rects;
+    for (int b = 0; b < machine::kBands; ++b) {
+      if (!w.whole && known && before.band[b] == w.composed.band[b]) continue;
+      const int top = b * kBandLines * w.options.scale, h = std::min(kBandLines * w.options.scale, surface->h - top);
+      if (h <= 0) break;
+      BlitRows(w.pixels.data(), b * kBandLines, b * kBandLines + kBandLines - 1, w.options.scale, w.colours, surface);
+      if (!rects.empty() && rects.back().y + rects.back().h == top)
+        rects.back().h += h;  // one rectangle for a run of bands
+      else
+        rects.push_back({0, top, surface->w, h});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(w.window, rects.data(), static_cast<int>(rects.size()));
+    w.whole = false;
+  }
   watcher.presented.store(generation);
   watcher.presented.notify_all();
 }
 
 // Handles one host event; false when the window was closed.
-bool Handle(const SDL_Event& ev, Input& in, bool* dirty, Uint32 changed_event, std::vector<display::Pixel>& pixels) {
-  if (ev.type == changed_event) {
+bool Handle(const SDL_Event& ev, Input& in, Window& w, bool* dirty) {
+  if (ev.type == w.changed_event) {
     *dirty = true;
     return true;
   }
@@ -262,12 +288,13 @@ bool Handle(const SDL_Event& ev, Input& in, bool* dirty, Uint32 changed_event, s
     case SDL_QUIT:
       return false;
     case SDL_WINDOWEVENT:
-      if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) *dirty = true;
+      if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        *dirty = w.whole = true;
       if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll(in);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      OnKey(in, ev.key, pixels);
+      OnKey(in, ev.key, w.pixels);
       break;
     case SDL_TEXTINPUT:
       OnText(in, ev.text.text);
@@ -285,20 +312,23 @@ bool Handle(const SDL_Event& ev, Input& in, bool* dirty, Uint32 changed_event, s
   return true;
 }
 
-}  // namespace
+void CloseWindow();
 
-bool Open(const Options& options, std::string* error) {
+bool OpenWindow(const Options& options, std::string* error) {
   if (options.scale < 1) {
     *error = "the scale must be 1 or more";
     return false;
   }
-  Close();
+  CloseWindow();
   g_window = new Window;
   Window& w = *g_window;
   w.options = options;
+  // Else SDL would back the surface with a renderer, and that with OpenGL, which on a host
+  // without a GPU is a software renderer of 100 MB; the user's environment may still ask.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!Quietly([] { return SDL_Init(SDL_INIT_VIDEO) == 0; })) {
     *error = kNoDisplay;
-    Close();
+    CloseWindow();
     return false;
   }
   w.sdl = true;
@@ -306,45 +336,38 @@ bool Open(const Options& options, std::string* error) {
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (driver == "dummy" || driver == "offscreen" || driver == "evdev") {
     *error = kNoDisplay;
-    Close();
+    CloseWindow();
     return false;
   }
   w.changed_event = SDL_RegisterEvents(1);
   if (w.changed_event == static_cast<Uint32>(-1)) {
     *error = "cannot open a window: SDL has no user events left";
-    Close();
+    CloseWindow();
     return false;
   }
   w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               display::kScreenWidth * options.scale, display::kScreenHeight * options.scale,
                               SDL_WINDOW_SHOWN);
-  if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (w.window && !w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-  if (w.renderer)
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB444, SDL_TEXTUREACCESS_STREAMING,
-                                  display::kScreenWidth, display::kScreenHeight);
-  if (!w.texture) {
+  if (!w.window || !SDL_GetWindowSurface(w.window)) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
-    Close();
+    CloseWindow();
     return false;
   }
   if (!Quietly(frontend::StartBeeperAudio) && options.say) options.say("no sound device; the beeper is silent");
   return true;
 }
 
-void Close() {
+void CloseWindow() {
   if (!g_window) return;
   Window& w = *g_window;
   frontend::StopBeeperAudio();
-  if (w.texture) SDL_DestroyTexture(w.texture);
-  if (w.renderer) SDL_DestroyRenderer(w.renderer);
   if (w.window) SDL_DestroyWindow(w.window);
   if (w.sdl) SDL_Quit();
   delete g_window;
   g_window = nullptr;
 }
 
-void Run() {
+void RunWindow() {
   if (!g_window) return;
   Window& w = *g_window;
   Watcher watcher;
@@ -366,7 +389,7 @@ void Run() {
     const int wait = !dirty ? -1 : next_frame > now ? static_cast<int>(next_frame - now) : 0;
     bool got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
     while (got && open) {
-      open = Handle(ev, in, &dirty, watcher.event_type, w.pixels);
+      open = Handle(ev, in, w, &dirty);
       got = SDL_PollEvent(&ev);
     }
     FlushMotion(in);
@@ -386,4 +409,7 @@ void Run() {
   watch.join();
 }
 
+}  // namespace
 }  // namespace sdlwindow
+
+extern "C" const sdlwindow::Entry navora_sdl_window{sdlwindow::OpenWindow, sdlwindow::RunWindow, sdlwindow::CloseWindow};
