@@ -104,6 +104,12 @@ TEST(FixtureDialogs, EnterOnTheFocusedYesAnswersTwo) {
   EXPECT_EQ(run.Result(), "2");
 }
 
+TEST(FixtureDialogs, TheInputLinesTextIsWhatTheBoxGivesBack) {
+  const FixtureRun run("input", "text \"i\"\nwait 300\ntext \"HELLO\"\nwait 300\nkey RETURN\nwait 300\n");
+  ASSERT_EQ(run.status(), 0);
+  EXPECT_EQ(run.Result(), "HELLO");
+}
+
 TEST(FixtureDialogs, ACaptionDragMovesTheWindowToTheCutPlace) {
   // The first drag takes the offsets; then 37 right and 21 down: 53 cut to 48, 293 to 288.
   const FixtureRun run("drag",
