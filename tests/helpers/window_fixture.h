@@ -53,4 +53,30 @@ inline constexpr char kFieldArgument[] = "FIELD";
 inline constexpr int kFieldWindowX = 56, kFieldWindowY = 40, kFieldWindowW = 256, kFieldWindowH = 96;
 inline constexpr int kFieldX = 64, kFieldY = 64, kFieldW = 128, kFieldH = 16;
 
+// With the argument CONTROLS: a window of the window manager holding two check boxes, three
+// radio buttons, a centred two-line label, a label with a line too long for it, a bevel panel
+// and two plain labels. The window copies each character key it receives into label 9, and
+// notes each mouse word that reaches it from the panel, other than a move, in label 10 as
+// "MOUSE" and four hex digits; RETURN ends the loop. Rectangles are (x, y, w, h). The check
+// boxes have the window's colour, the radio buttons a dark one for their light captions, the
+// labels and the panel the face colour.
+inline constexpr char kControlsArgument[] = "CONTROLS";
+inline constexpr int kControlsWindowX = 40, kControlsWindowY = 32, kControlsWindowW = 400, kControlsWindowH = 320;
+struct ControlPlace {
+  uint8_t number;
+  int x, y, w, h;
+};
+inline constexpr ControlPlace kCheckBoxes[] = {{1, 64, 64, 128, 16}, {2, 64, 96, 128, 16}};
+inline const char* const kCheckBoxCaptions[] = {"音を鳴らす"_sj, "影をつける"_sj};
+inline constexpr ControlPlace kRadios[] = {{3, 64, 128, 64, 24}, {4, 136, 128, 64, 24}, {5, 208, 128, 64, 24}};
+inline constexpr ColourCode kRadioColour = 0xD0;
+inline const char* const kRadioCaptions[] = {"小"_sj, "中"_sj, "大"_sj};
+inline constexpr ControlPlace kTwoLineLabel = {6, 64, 176, 160, 48};  // centred
+inline const char* const kTwoLines[] = {"表示設定"_sj, "二行目"_sj};
+inline constexpr ControlPlace kLongLineLabel = {7, 240, 176, 128, 16};
+inline const char* const kLongLine = "この行はラベルに収まりません"_sj;
+inline constexpr ControlPlace kPanel = {8, 288, 64, 112, 48};  // bevel
+inline constexpr ControlPlace kKeysLabel = {9, 64, 240, 160, 16};
+inline constexpr ControlPlace kMouseLabel = {10, 240, 240, 128, 16};
+
 }  // namespace fixture
