@@ -112,6 +112,23 @@ int32_t CopyHeld(std::string_view to, std::string_view from) {
   return 0;
 }
 
+// Calls visit (name, is a directory) for every entry that pattern matches, directories only
+// when recursive is 1 and never "." or "..", until visit answers non-zero: that answer, or 0.
+// Each call has its own find record, so a nested walk leaves this one where it was.
+template <typename Visit>
+int32_t ForEachEntry(std::string_view pattern, int recursive, Visit visit) {
+  uint8_t record[dos::kFindDataSize];
+  const uint8_t attributes = recursive == 1 ? kAllEntries : 0;
+  for (int32_t found = DosFindFile(pattern, 0, attributes, record, sizeof record); found == 0;
+       found = DosFindFile(pattern, 1, attributes, record, sizeof record)) {
+    const char* name = reinterpret_cast<const char*>(record + dos::kFindName);
+    const bool directory = record[dos::kFindAttr] & dos::kDirectory;
+    if (directory && (recursive != 1 || name[0] == '.')) continue;
+    if (const int32_t answer = visit(name, directory)) return answer;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void AllocCopyBuffer() {
@@ -152,48 +169,33 @@ int32_t CopyTree(std::string_view target, std::string_view source, int recursive
   const std::string source_dir = DirectoryPart(source);
   const std::string target_dir = DirectoryPart(target);
   const bool to_name = target.size() > target_dir.size();
-  uint8_t record[dos::kFindDataSize];
-  const uint8_t attributes = recursive == 1 ? kAllEntries : 0;
-  for (int32_t found = DosFindFile(source, 0, attributes, record, sizeof record); found == 0;
-       found = DosFindFile(source, 1, attributes, record, sizeof record)) {
-    const char* name = reinterpret_cast<const char*>(record + dos::kFindName);
+  return ForEachEntry(source, recursive, [&](const char* name, bool directory) -> int32_t {
     const std::string from = source_dir + name;
-    if (record[dos::kFindAttr] & dos::kDirectory) {
-      if (recursive != 1 || name[0] == '.') continue;
-      const std::string dir = target_dir + name;
-      if (dir.size() + 1 > kMaxPath || from.size() + 4 > kMaxPath) return Fail(kCannotOpenFile);
-      // Refused before anything is made: a copy of a directory at or below itself would
-      // walk into its own output.
-      std::string true_dir, true_from;
-      if (!TrueNameOf(dir, &true_dir) || !TrueNameOf(from, &true_from)) return Fail(kCannotOpenFile);
-      if (AtOrInside(true_dir, true_from)) return Fail(kCannotCopyIntoItself);
-      uint8_t kept = 0;
-      if (dos::MakeDir(dir) != dos::kOk &&
-          !(dos::GetAttributes(dir, &kept) == dos::kOk && (kept & dos::kDirectory)))
-        return Fail(kCannotOpenFile);
-      if (const int32_t answer = CopyTree(dir + "\\", from + "\\*.*", recursive)) return answer;
-    } else if (const int32_t answer = CopyFileKeepTime(to_name ? target : target_dir + name, from)) {
-      return answer;
-    }
-  }
-  return 0;
+    if (!directory) return CopyFileKeepTime(to_name ? target : target_dir + name, from);
+    const std::string dir = target_dir + name;
+    if (dir.size() + 1 > kMaxPath || from.size() + 4 > kMaxPath) return Fail(kCannotOpenFile);
+    // Refused before anything is made: a copy of a directory at or below itself would walk
+    // into its own output.
+    std::string true_dir, true_from;
+    if (!TrueNameOf(dir, &true_dir) || !TrueNameOf(from, &true_from)) return Fail(kCannotOpenFile);
+    if (AtOrInside(true_dir, true_from)) return Fail(kCannotCopyIntoItself);
+    uint8_t kept = 0;
+    if (dos::MakeDir(dir) != dos::kOk && !(dos::GetAttributes(dir, &kept) == dos::kOk && (kept & dos::kDirectory)))
+      return Fail(kCannotOpenFile);
+    return CopyTree(dir + "\\", from + "\\*.*", recursive);
+  });
 }
 
 int32_t DeleteTree(std::string_view path, int recursive) {
   const std::string dir = DirectoryPart(path);
-  uint8_t record[dos::kFindDataSize];
-  const uint8_t attributes = recursive == 1 ? kAllEntries : 0;
-  for (int32_t found = DosFindFile(path, 0, attributes, record, sizeof record); found == 0;
-       found = DosFindFile(path, 1, attributes, record, sizeof record)) {
-    const char* name = reinterpret_cast<const char*>(record + dos::kFindName);
+  ForEachEntry(path, recursive, [&](const char* name, bool directory) -> int32_t {
     const std::string entry = dir + name;
-    if (record[dos::kFindAttr] & dos::kDirectory) {
-      if (recursive != 1 || name[0] == '.') continue;
-      if (entry.size() + 4 > kMaxPath) continue;
-      if (DeleteTree(entry + "\\*.*", recursive) == 0) dos::RemoveDir(entry);
-    } else {
+    if (!directory) {
       dos::Delete(entry);
+    } else if (entry.size() + 4 <= kMaxPath && DeleteTree(entry + "\\*.*", recursive) == 0) {
+      dos::RemoveDir(entry);
     }
-  }
+    return 0;
+  });
   return 0;
 }
