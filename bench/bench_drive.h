@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/file_service.h"
+#include "core/graphics.h"
 #include "core/memory_manager.h"
 #include "core/message_bus.h"
 #include "core/window_hooks.h"
@@ -18,6 +19,8 @@
 #include "platform/machine.h"
 #include "platform/machine_dir.h"
 #include "tests/helpers/temp_tree.h"
+#include "window/window_ids.h"
+#include "window/window_manager.h"
 
 template <typename Fill>
 void StartBenchMachine(const char* name, Fill fill) {
@@ -72,4 +75,18 @@ inline void StartServicesOverAThousandFiles() {
   machine::CreateAnonymous(machine::DefaultProfile());
   machine_dir::ApplyDrives(machine_dir::Default(base));
   StartCoreServices();
+}
+
+// A window program on a fresh bench machine: the bus in vector 40h with the memory manager,
+// the graphics service and the window manager, created.
+inline void StartBenchWindowProgram(const char* name) {
+  StartBenchMachine(name, [](const std::string&) {});
+  ivt::ResetThunks();
+  ResetMessageBus();
+  InstallServiceVector(CoreDispatch);
+  RegisterClassProc(SVC_MEMORY, -1, MemoryManagerProc);
+  SendToClass(SVC_MEMORY, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
+  RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
+  SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
 }

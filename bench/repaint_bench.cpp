@@ -29,15 +29,7 @@ int32_t FillingControlProc(MessageFrame f) {
 }
 
 void BM_FullScreenRepaintOfEightWindows(benchmark::State& state) {
-  StartBenchMachine("repaint-bench", [](const std::string&) {});
-  ivt::ResetThunks();
-  ResetMessageBus();
-  InstallServiceVector(CoreDispatch);
-  RegisterClassProc(SVC_MEMORY, -1, MemoryManagerProc);
-  SendToClass(SVC_MEMORY, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
-  RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
-  RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
-  SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  StartBenchWindowProgram("repaint-bench");
   RegisterClassProc(kWindowClass, -1, WindowProc);
   RegisterClassProc(kControlClass, -1, FillingControlProc);
   // A cascade of 320 x 200 windows, 40 pixels apart, each with a row of six buttons.

@@ -15,6 +15,7 @@ inline constexpr int16_t CLS_PULLDOWN = 280;
 inline constexpr uint16_t MENU_OPEN = 0x4103;
 inline constexpr uint16_t MENU_DONE = 0x4104;
 inline constexpr uint16_t MENU_LAUNCH = 0x410A;  // lparam -> LaunchRequest
+inline constexpr uint16_t MENU_SHORTCUT = 0x410B;  // wparam the key, lparam the shift state
 inline constexpr uint16_t PULLDOWN_CLOSE_ALL = 0x7002;
 
 // Messages of SVC_INPUT answered by MouseInputProc, besides EVT_INIT and EVT_GET.

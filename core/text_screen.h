@@ -2,6 +2,7 @@
 // the owner map and the clip, and the glyphs that the tile painters draw into the planes:
 // 16x16 from the kanji character generator and 8x16 from the built-in font.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/owner_map.h"
@@ -52,6 +53,13 @@ constexpr bool IsTextLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b
 inline int TextCharBytes(const char* text) {
   if (!*text) return 0;
   return IsTextLeadByte(static_cast<uint8_t>(text[0])) && text[1] ? 2 : 1;
+}
+// The bytes of text's whole characters that fit in limit bytes: a copy cut there never
+// splits a double-byte character.
+inline size_t TextFitBytes(const char* text, size_t limit) {
+  size_t n = 0;
+  for (int b; (b = TextCharBytes(text + n)) > 0 && n + static_cast<size_t>(b) <= limit;) n += static_cast<size_t>(b);
+  return n;
 }
 
 // Writes the NUL-terminated Shift-JIS text from (column, text_row) under the text owner

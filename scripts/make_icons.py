@@ -25,7 +25,7 @@ PALETTE = [
 ]
 
 # What a character of a drawing paints; "." is transparent.
-INK = {"#": 0, "o": 15, "s": 11}
+INK = {"#": 0, "o": 15, "s": 11, "r": 9, "b": 12, "g": 7, "d": 8, "y": 3, "c": 14, "n": 4, "G": 10}
 
 # The wait cursor's two turns: an hourglass with its sand above, then run through.
 WAIT01 = [
@@ -86,14 +86,263 @@ ARROW = [
     ".....####.......",
 ]
 
+# The message boxes' icons: a stop sign for a box without buttons, an exclamation mark for
+# one with OK, a question mark for one that asks.
+STOP = [
+    "................................",
+    "..........############..........",
+    ".........##############.........",
+    "........##rrrrrrrrrrrr##........",
+    ".......##rrrrrrrrrrrrrr##.......",
+    "......##rrrrrrrrrrrrrrrr##......",
+    ".....##rrrrrrrrrrrrrrrrrr##.....",
+    "....##rrrrrrrrrrrrrrrrrrrr##....",
+    "...##rrrrrrrrrrrrrrrrrrrrrr##...",
+    "..##rrrrrrrrrrrrrrrrrrrrrrrr##..",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrroooooooooooooooooooorrr##.",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    ".##rrrrrrrrrrrrrrrrrrrrrrrrrr##.",
+    "..##rrrrrrrrrrrrrrrrrrrrrrrr##..",
+    "...##rrrrrrrrrrrrrrrrrrrrrr##...",
+    "....##rrrrrrrrrrrrrrrrrrrr##....",
+    ".....##rrrrrrrrrrrrrrrrrr##.....",
+    "......##rrrrrrrrrrrrrrrr##......",
+    ".......##rrrrrrrrrrrrrr##.......",
+    "........##rrrrrrrrrrrr##........",
+    ".........##############.........",
+    "..........############..........",
+    "................................",
+]
+
+BANG = [
+    "................................",
+    "................................",
+    "...............##...............",
+    "..............####..............",
+    "..............####..............",
+    ".............######.............",
+    ".............######.............",
+    "............###ss###............",
+    "............##ssss##............",
+    "...........###ssss###...........",
+    "...........##ssssss##...........",
+    "..........###ssssss###..........",
+    "..........##ss####ss##..........",
+    ".........###ss####ss###.........",
+    ".........##sss####sss##.........",
+    "........###sss####sss###........",
+    "........##ssss####ssss##........",
+    ".......###ssss####ssss###.......",
+    ".......##sssss####sssss##.......",
+    "......###sssss####sssss###......",
+    "......##ssssss####ssssss##......",
+    ".....###ssssss####ssssss###.....",
+    ".....##ssssssssssssssssss##.....",
+    "....###ssssssssssssssssss###....",
+    "....##ssssssss####ssssssss##....",
+    "...###ssssssss####ssssssss###...",
+    "...##sssssssss####sssssssss##...",
+    "..###ssssssssssssssssssssss###..",
+    "..############################..",
+    ".##############################.",
+    "................................",
+    "................................",
+]
+
+QUESTION = [
+    "................................",
+    "............########............",
+    ".........####bbbbbb####.........",
+    "........##bbbbbbbbbbbb##........",
+    "......##bbbbbbbbbbbbbbbb##......",
+    ".....##bbbbbbbbbbbbbbbbbb##.....",
+    "....##bbbbbbbbbbbbbbbbbbbb##....",
+    "....#bbbbbbbbbbbbbbbbbbbbbb#....",
+    "...#bbbbbbbbboooooobbbbbbbbb#...",
+    "..##bbbbbbbboooooooobbbbbbbb##..",
+    "..#bbbbbbbbooobbbbooobbbbbbbb#..",
+    "..#bbbbbbbboobbbbbboobbbbbbbb#..",
+    ".##bbbbbbbbbbbbbbbboobbbbbbbb##.",
+    ".#bbbbbbbbbbbbbbbbooobbbbbbbbb#.",
+    ".#bbbbbbbbbbbbbbbooobbbbbbbbbb#.",
+    ".#bbbbbbbbbbbbbbooobbbbbbbbbbb#.",
+    ".#bbbbbbbbbbbbbooobbbbbbbbbbbb#.",
+    ".#bbbbbbbbbbbbboobbbbbbbbbbbbb#.",
+    ".#bbbbbbbbbbbbboobbbbbbbbbbbbb#.",
+    ".##bbbbbbbbbbbbbbbbbbbbbbbbbb##.",
+    "..#bbbbbbbbbbbboobbbbbbbbbbbb#..",
+    "..#bbbbbbbbbbbboobbbbbbbbbbbb#..",
+    "..##bbbbbbbbbbbbbbbbbbbbbbbb##..",
+    "...#bbbbbbbbbbbbbbbbbbbbbbbb#...",
+    "....#bbbbbbbbbbbbbbbbbbbbbb#....",
+    "....##bbbbbbbbbbbbbbbbbbbb##....",
+    ".....##bbbbbbbbbbbbbbbbbb##.....",
+    "......##bbbbbbbbbbbbbbbb##......",
+    "........##bbbbbbbbbbbb##........",
+    ".........####bbbbbb####.........",
+    "............########............",
+    "................................",
+]
+
+
+# The frame procedure's shapes over a caption (move) and over the corner cell (resize).
+MOVE_SHAPE = [
+    "......####......",
+    ".....##oo##.....",
+    "....##oooo##....",
+    "....#oooooo#....",
+    "..#####oo#####..",
+    ".##o#.#oo#.#o##.",
+    "##oo###oo###oo##",
+    "#oooooooooooooo#",
+    "#oooooooooooooo#",
+    "##oo###oo###oo##",
+    ".##o#.#oo#.#o##.",
+    "..#####oo#####..",
+    "....#oooooo#....",
+    "....##oooo##....",
+    ".....##oo##.....",
+    "......####......",
+]
+
+RESIZE_SHAPE = [
+    "########........",
+    "#oooooo#........",
+    "#ooooo##........",
+    "#oooo##.........",
+    "#ooooo##........",
+    "#oo#ooo##.......",
+    "#o###ooo##......",
+    "###.##ooo##.....",
+    ".....##ooo##.###",
+    "......##ooo###o#",
+    ".......##ooo#oo#",
+    "........##ooooo#",
+    ".........##oooo#",
+    "........##ooooo#",
+    "........#oooooo#",
+    "........########",
+]
+def canvas():
+    return [["."] * SIZE for _ in range(SIZE)]
+
+
+def box(c, x1, y1, x2, y2, fill, edge="#"):
+    """A rectangle from (x1, y1) to (x2, y2) inclusive, its edge in edge."""
+    for y in range(y1, y2 + 1):
+        for x in range(x1, x2 + 1):
+            c[y][x] = edge if edge and (x in (x1, x2) or y in (y1, y2)) else fill
+
+
+def rows(c):
+    return ["".join(r) for r in c]
+
+
+def folder_picture():
+    c = canvas()
+    box(c, 2, 6, 13, 10, "s")  # the tab
+    box(c, 2, 9, 29, 27, "s")
+    box(c, 3, 12, 28, 12, "y", None)  # the fold
+    return rows(c)
+
+
+def program_picture():
+    c = canvas()
+    box(c, 2, 4, 29, 27, "g")
+    box(c, 3, 5, 28, 9, "b", None)  # the caption bar
+    box(c, 5, 12, 26, 25, "o")
+    for y in (14, 17, 20, 23):
+        box(c, 7, y, 20 if y % 2 else 24, y, "d", None)
+    return rows(c)
+
+
+def drive_body(c, fill, light):
+    """A drive seen from the front: its case, a slot and a lamp."""
+    box(c, 1, 10, 30, 24, fill)
+    box(c, 4, 15, 23, 16, "#", None)
+    box(c, 26, 20, 27, 21, light, None)
+
+
+def floppy_picture():
+    c = canvas()
+    box(c, 4, 3, 27, 28, "n")
+    box(c, 10, 4, 21, 11, "g")  # the shutter
+    box(c, 17, 5, 19, 10, "n", None)
+    box(c, 8, 16, 23, 27, "o")  # the label
+    for y in (19, 22, 25):
+        box(c, 10, y, 21, y, "d", None)
+    return rows(c)
+
+
+def hard_disk_picture():
+    c = canvas()
+    drive_body(c, "g", "G")
+    return rows(c)
+
+
+def scsi_picture():
+    c = canvas()
+    drive_body(c, "g", "G")
+    box(c, 1, 25, 30, 28, "c")  # the bus cable below
+    return rows(c)
+
+
+def ram_picture():
+    c = canvas()
+    box(c, 1, 10, 30, 22, "G")
+    for x in (4, 12, 20):
+        box(c, x, 12, x + 6, 18, "#", None)
+    for x in range(3, 29, 3):
+        box(c, x, 23, x + 1, 25, "s", None)  # the contacts
+    return rows(c)
+
+
+def subst_picture():
+    c = canvas()
+    drive_body(c, "g", "G")
+    box(c, 14, 1, 20, 3, "s")  # a folder standing on the drive
+    box(c, 14, 3, 29, 11, "s")
+    return rows(c)
+
+
+def network_picture():
+    c = canvas()
+    drive_body(c, "g", "G")
+    box(c, 15, 25, 16, 28, "c", None)  # the line to the network
+    box(c, 4, 28, 27, 29, "c", None)
+    return rows(c)
+
+
 # The pictures of each directory below dist/NAVORA.
 PICTURES = {
     "ICONS": {
         "WAIT01.ICO": WAIT01,
         "WAIT02.ICO": WAIT02,
+        "STOP.ICO": STOP,
+        "B.ICO": BANG,
+        "Q.ICO": QUESTION,
+        "FOLDER.ICO": folder_picture(),
+        "APL.ICO": program_picture(),
+        "FDD.ICO": floppy_picture(),
+        "HDD.ICO": hard_disk_picture(),
+        "SCSI.ICO": scsi_picture(),
+        "RAM.ICO": ram_picture(),
+        "SUBST.ICO": subst_picture(),
+        "NET.ICO": network_picture(),
     },
     "CURSORS": {
         "ARROW.ICO": ARROW,
+        "MOVE.ICO": MOVE_SHAPE,
+        "RESIZE.ICO": RESIZE_SHAPE,
     },
 }
 

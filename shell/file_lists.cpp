@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/byte_order.h"
 #include "core/settings_file.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
@@ -42,17 +43,6 @@ void FormatDosDateTime(uint16_t date, uint16_t time, char (&out)[kDateTextSize])
 }
 
 bool ValidList(int list) { return list >= 0 && list < kFileLists; }
-
-void Put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, v & 0xFFFF);
-  Put16(p + 2, v >> 16);
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
 
 // The longest start of text of at most max bytes that ends between two characters.
 std::string_view CutSjis(std::string_view text, size_t max) {

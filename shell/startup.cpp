@@ -15,10 +15,17 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/ivt.h"
+#include "shell/folder_class.h"
 #include "shell/wait_cursor.h"
+#include "window/client_calls.h"
+#include "window/combo_box.h"
+#include "window/dialogs.h"
 #include "window/edit_field.h"
 #include "window/label.h"
+#include "window/list_box.h"
 #include "window/mouse_cursor.h"
+#include "window/push_button.h"
+#include "window/scroll_bar.h"
 #include "window/window_ids.h"
 #include "window/window_manager.h"
 
@@ -79,7 +86,7 @@ constexpr StartupRow kNavoraRows[] = {
     // the memory viewer and the frame procedure on SVC_MEMORY
     {SVC_FILE, {FileServiceProc}, RowInit::kCreate, kFileServiceFailText, nullptr},
     {SVC_WINDOW, {WindowManagerProc}, RowInit::kCreate, nullptr, nullptr},
-    // the desktop class
+    {CLS_DESKTOP, {FolderProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_MAIN_LOOP, {MainLoopProc}, RowInit::kNone, nullptr, nullptr},
     // then the screen saver's event source behind these
     {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc, WindowManagerProc}, RowInit::kNone, nullptr, nullptr},
@@ -87,15 +94,23 @@ constexpr StartupRow kNavoraRows[] = {
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
     {SVC_WINDOW, {}, RowInit::kSettingsChanged, nullptr, nullptr},
     {SVC_INPUT, {}, RowInit::kInputInit, nullptr, nullptr},
-    // the scroll bars and the push button
+    // The scroll bars share one table of slots, which the first class's creation empties.
+    {CLS_VSCROLL_BAR, {VScrollBarProc}, RowInit::kCreate, nullptr, nullptr},
+    {CLS_HSCROLL_BAR, {HScrollBarProc}, RowInit::kNone, nullptr, nullptr},
+    {CLS_CHILD_VSCROLL_BAR, {VScrollBarProc}, RowInit::kNone, nullptr, nullptr},
+    {CLS_CHILD_HSCROLL_BAR, {HScrollBarProc}, RowInit::kNone, nullptr, nullptr},
+    {CLS_BUTTON, {ButtonProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_LABEL, {LabelProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_PANEL, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::panel},
     {CLS_RADIO_BUTTON, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::radio_button},
     {CLS_CHECK_BOX, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::check_box},
-    // the list box
+    {CLS_LIST_BOX, {ListBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_EDIT_FIELD, {EditFieldProc}, RowInit::kCreate, nullptr, nullptr},
-    // the combo box, the close box, folders, associations, group files, the menu bar (failing
-    // with kEnvironmentFailText), desktop icons, the screen saver and the tool classes
+    {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
+    {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
+    {CLS_FOLDER, {FolderProc}, RowInit::kCreate, nullptr, nullptr},
+    // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
+    // icons, the screen saver and the tool classes
 };
 
 constexpr size_t kReducedRowCount =
@@ -250,6 +265,18 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   return Shutdown(code);
 }
 
+int32_t BuildNavoraDesktop() {
+  ColourRoles roles{};
+  GetColourRoles(&roles);
+  if (CreateWindow(CLS_DESKTOP, 15, 0, 0, 640, 400, roles[0], 0, 0) == kFailed) return kFailed;
+  // The screen saver's window and the menu bar come with their classes; until then their
+  // creation fails quietly.
+  CreateWindow(CLS_SCREEN_SAVER, 2, 0, 0, 640, 400, 0, 0, 0);
+  const WindowHandle menu_bar = CreateWindow(CLS_MENU_BAR, 6, 0, 0, 640, 16, 0x3D, 0, 0);
+  if (menu_bar != kFailed) ShowWindow(menu_bar);
+  return kDone;
+}
+
 int32_t NavoraMain(int argc, char** argv, const ShellVariant& variant) {
-  return RunShell(argc, argv, {NavoraStartupTable(), nullptr, variant});
+  return RunShell(argc, argv, {NavoraStartupTable(), BuildNavoraDesktop, variant});
 }

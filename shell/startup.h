@@ -68,7 +68,11 @@ struct ShellParts {
 // code, the main loop's answer or kStartupFailedCode. The caller ends the program with it.
 int32_t RunShell(int argc, char** argv, const ShellParts& parts);
 
-// navora's main: RunShell with navora's rows and the variant its main passes.
+// The desktop, the screen saver's window and the menu bar; -1 when the desktop cannot be made.
+int32_t BuildNavoraDesktop();
+
+// navora's main: RunShell with navora's rows, its fresh desktop and the variant its main
+// passes.
 int32_t NavoraMain(int argc, char** argv, const ShellVariant& variant);
 
 // Sixteen entries of blue, red and green levels (4 bits each) put back at the end.

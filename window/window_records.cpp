@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/byte_order.h"
 #include "core/window_hooks.h"
 #include "platform/crt.h"
 
@@ -24,17 +25,6 @@ constexpr size_t kCaptureAt = 3912;
 
 constexpr size_t kStateAt = 0, kHandleAt = 2, kStyleAt = 8, kRectAt = 12, kColoursAt = 20, kCountAt = 32,
                  kControlsAt = 34, kLevelsAt = 38, kTextSlotsAt = 42, kUserValueAt = 106;
-
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, static_cast<uint16_t>(v));
-  Put16(p + 2, static_cast<uint16_t>(v >> 16));
-}
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
 
 void WriteRecord(const WindowRecord& r, uint8_t* p) {
   Put16(p + kStateAt, r.state);

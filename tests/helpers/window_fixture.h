@@ -8,9 +8,10 @@
 
 namespace fixture {
 
-inline constexpr uint16_t kDesktopOwner = 0x0100;
-inline constexpr uint16_t kWindowOwner = 0x0200;  // its controls: 0x0201 on
-inline constexpr uint16_t kMenuBarOwner = 0x0300;
+// The painted scene takes the last slots' owners; real windows start at the first slot.
+inline constexpr uint16_t kDesktopOwner = 0x2000;
+inline constexpr uint16_t kWindowOwner = 0x1F00;  // its controls: 0x1F01 on
+inline constexpr uint16_t kMenuBarOwner = 0x1E00;
 
 inline constexpr ColourCode kDesktopColour = 0x33;
 inline constexpr ColourCode kFaceColour = 0x3F;  // frames, buttons, bar, arrows, close box
@@ -40,6 +41,12 @@ inline constexpr int kSwatchX = 256, kSwatchY = 168, kSwatchStep = 24;
 inline constexpr ColourCode kSwatches[] = {0x0F, 0x05, 0xC0};
 inline constexpr int kBarX = 344, kBarY = 72, kBarW = 16, kBarH = 160, kThumbY = 120;
 
+// Keys of the scene's loop: y a Yes/No box, i a box with an input line, w the mover's
+// rectangle into the file; any other key ends the program.
+inline constexpr char kResultFile[] = "A:\\RESULT.TXT";
+inline constexpr char kBoxText[] = "ABCDEFGHIJ";
+// A window of the manager's with the frame procedure, for a caption drag.
+inline constexpr int kMoverX = 16, kMoverY = 272, kMoverW = 160, kMoverH = 96;
 // With the argument FIELD, in place of the tiles: a window of the window manager holding a
 // focused edit field, which ESC from the field ends.
 inline constexpr char kFieldArgument[] = "FIELD";

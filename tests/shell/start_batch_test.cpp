@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kIni[] = "[SYSTEM]\r\nSHELLPATH=A:\\NAVORA\\\r\n[WORK]\r\nWORKPATH=A:\\NAVORA\\WORK\\\r\n";
+constexpr char kIni[] =
+    "[SYSTEM]\r\nSHELLPATH=A:\\NAVORA\\\r\n[WORK]\r\nWORKPATH=A:\\NAVORA\\WORK\\\r\n"
+    "[FOLDER]\r\nDESKTOP_DIRECTRY=A:\\NAVORA\\DESKTOP\\\r\nDUST_DIRECTRY=A:\\NAVORA\\DUST\\\r\n";
 // A launch batch file left from an earlier run: it would note that it ran and start the shell again.
 constexpr char kStaleLaunch[] = "COMMAND.COM /c NOTE A:\\NOTE.TXT replayed\r\nnavora.bat R\r\n";
 
@@ -34,7 +36,8 @@ class StartBatch : public commandtest::CommandTest {
     dos::StartProgram();
     command::Begin(config_);
     ASSERT_EQ(dos::MakeDir("A:\\NAVORA"), dos::kOk);
-    ASSERT_EQ(dos::MakeDir("A:\\NAVORA\\WORK"), dos::kOk);
+    for (const char* dir : {"A:\\NAVORA\\WORK", "A:\\NAVORA\\DESKTOP", "A:\\NAVORA\\DUST"})
+      ASSERT_EQ(dos::MakeDir(dir), dos::kOk);
     for (const char* name : {"NAVORA.BAT", "NAVORA.EXE"})
       fs::copy_file(std::string(NAVORA_SOURCE_DIR) + "/dist/NAVORA/" + name, A("NAVORA/") + name);
     ASSERT_EQ(DosWriteFile("A:\\NAVORA\\NVR.BAT", kStaleLaunch), dos::kOk);

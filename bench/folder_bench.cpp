@@ -1,0 +1,62 @@
+// A folder window reading a thousand files to the end of its first paint (beside the plain
+// find loop of file_lists_bench), and a full repaint of the desktop with one folder window.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_drive.h"
+#include "core/graphics.h"
+#include "core/main_loop.h"
+#include "shell/folder_class.h"
+#include "window/client_calls.h"
+#include "window/window_manager.h"
+
+namespace {
+
+constexpr char kIni[] =
+    "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n"
+    "[FOLDER]\r\nDESKTOP_DIRECTRY=A:\\DESK\\\r\nDUST_DIRECTRY=A:\\DUST\\\r\n";
+
+
+// The thousand files, the window manager and both folder classes; the desktop with one folder.
+WindowHandle StartFolders(WindowHandle* desktop) {
+  StartServicesOverAThousandFiles();
+  for (const char* dir : {"A:\\DESK", "A:\\DUST"}) dos::MakeDir(dir);
+  uint16_t h = 0, done = 0;
+  dos::Create("A:\\NAVORA.INI", 0, &h);
+  dos::Write(h, kIni, sizeof kIni - 1, &done);
+  dos::Close(h);
+  ResetMainLoop();
+  RegisterClassProc(SVC_INPUT, -1, EventQueueProc);
+  RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
+  RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
+  SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  RegisterClassProc(CLS_DESKTOP, -1, FolderProc);
+  RegisterClassProc(CLS_FOLDER, -1, FolderProc);
+  SendToClass(CLS_FOLDER, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  *desktop = CreateWindow(CLS_DESKTOP, 15, 0, 0, 640, 400, 0x33, 0, 0);
+  return OpenFolderWindow(0, 0, "A:\\DESK\\*.*", -1);
+}
+
+void BM_LoadAThousandFilesToTheFirstPaint(benchmark::State& state) {
+  WindowHandle desktop = -1;
+  const WindowHandle folder = StartFolders(&desktop);
+  if (folder == kFailed) state.SkipWithError("no folder window");
+  RepaintScreen();
+  for (auto _ : state) {
+    if (SetWindowText(folder, 0, "A:\\BIG\\*.*") != 0) state.SkipWithError("the folder was not read");
+    RepaintScreen();
+  }
+}
+BENCHMARK(BM_LoadAThousandFilesToTheFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_FullRepaintOfTheDesktopWithOneFolder(benchmark::State& state) {
+  WindowHandle desktop = -1;
+  const WindowHandle folder = StartFolders(&desktop);
+  if (folder == kFailed || SetWindowText(folder, 0, "A:\\BIG\\*.*") != 0) state.SkipWithError("no folder window");
+  for (auto _ : state) {
+    InvalidateWindow(-1, 0, 0, 0, 0);
+    benchmark::DoNotOptimize(RepaintScreen());
+  }
+}
+BENCHMARK(BM_FullRepaintOfTheDesktopWithOneFolder)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
