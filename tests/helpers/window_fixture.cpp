@@ -4,7 +4,8 @@
 // screen stays for the scenario to read). Until the window manager stands, a small procedure
 // on SVC_WINDOW answers for it: every window's style is visible, and a key ends the loop.
 // With the argument FIELD it builds instead, through the window manager, a window holding a
-// focused edit field, and ESC from the field ends the loop.
+// focused edit field, and ESC from the field ends the loop. With LIST it builds a window holding
+// a list box and an always-shown combo box.
 #include "tests/helpers/window_fixture.h"
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "shell/startup.h"
 #include "tests/helpers/shell_program.h"
 #include "window/client_calls.h"
+#include "window/combo_box.h"
 #include "window/edit_field.h"
 #include "window/tile_painters.h"
 #include "window/window_ids.h"
@@ -156,9 +158,33 @@ int32_t BuildFieldWindow() {
   return kDone;
 }
 
+int32_t BuildListWindow() {
+  RegisterClassProc(kFieldOwnerClass, -1, FieldOwnerProc);
+  const WindowHandle window = CreateWindow(kFieldOwnerClass, WS_VISIBLE, kListWindowX, kListWindowY, kListWindowW,
+                                           kListWindowH, -1, 0, 0);
+  const WindowHandle list = CreateWindow(CLS_LIST_BOX, WS_VISIBLE, kListX, kListY, kListW, kListH, -1, 1, window);
+  const WindowHandle combo =
+      CreateWindow(CLS_COMBO_BOX, WS_VISIBLE | kComboAlwaysShown, kComboX, kComboY, kComboW, kComboH, -1, 2, window);
+  if (list == -1 || combo == -1) return kFailed;
+  // The combo makes its parts when its posted build message arrives.
+  while (DispatchNextEvent()) {
+  }
+  for (int i = 0; i < kListItems; ++i)
+    if (AddControlString(list, ListItem(i).c_str()) != kDone) return kFailed;
+  for (const char* item : kComboItems)
+    if (AddControlString(combo, item) != kDone) return kFailed;
+  InvalidateWindow(-1, 0, 0, 0, 0);
+  return kDone;
+}
+
+// The scene the first argument names.
+int32_t (*SceneBuilder(int argc, char** argv))() {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == kFieldArgument) return BuildFieldWindow;
+  if (mode == kListArgument) return BuildListWindow;
+  return PaintScene;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  const bool field = argc > 1 && std::strcmp(argv[1], kFieldArgument) == 0;
-  return RunAsShell(argc, argv, {NavoraStartupTable(), field ? BuildFieldWindow : PaintScene});
-}
+int main(int argc, char** argv) { return RunAsShell(argc, argv, {NavoraStartupTable(), SceneBuilder(argc, argv)}); }
