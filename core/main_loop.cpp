@@ -120,6 +120,11 @@ int32_t DispatchNextEvent() {
   EventRecord event{};
   if (SendToClass(SVC_INPUT, 0, EVT_GET, 0, 0, 0, 0, 0, 0, PtrToLParam(&event)) != 0) return 0;
   winsys::EraseMouseCursor();
+  DeliverEvent(event);
+  return 1;
+}
+
+void DeliverEvent(const EventRecord& event) {
   switch (event.kind) {
     case kDeliverToClass:
       SendToClass(static_cast<int16_t>(LoWord(event.target)), static_cast<int16_t>(HiWord(event.target)),
@@ -131,7 +136,6 @@ int32_t DispatchNextEvent() {
     default:  // consumed without delivery
       break;
   }
-  return 1;
 }
 
 int32_t QueueMessage(WindowHandle target, uint16_t message, uint16_t wparam, LParam lparam) {

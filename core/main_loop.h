@@ -34,6 +34,8 @@ int32_t EventQueueProc(MessageFrame frame);
 
 // One poll: 1 when an event was delivered, 0 when none was pending. It never waits.
 int32_t DispatchNextEvent();
+// Delivers an event as the poll does: kind 0 through the bus, kind 1 with SendMessage.
+void DeliverEvent(const EventRecord& event);
 
 // Posts a message for SendMessage to target at a later poll: 0 queued, 1 queue full (the
 // message is dropped). lparam must outlive the poll: a value or long-lived storage.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/message_bus.h"
+#include "window/window_ids.h"
 
 namespace winsys {
 
@@ -23,11 +24,9 @@ struct Calls {
 
 void Install(const Calls& calls);
 
-// The answer of a box that nobody could answer.
-inline constexpr int32_t ID_CANCEL = 4;
-
-// The box's OK button.
-inline constexpr uint16_t MB_OK = 0x01;
+// A box that nobody could answer answers ID_CANCEL.
+using ::ID_CANCEL;
+using ::MB_OK;
 
 // Shift-JIS caption and text; input (of input_size bytes) is the box's input line or null.
 int32_t MessageBox(const char* caption, const char* text, char* input, size_t input_size,

@@ -127,6 +127,12 @@ Error SetAttributes(std::string_view path, uint8_t attributes);              // 
 Error Rename(std::string_view from, std::string_view to);                    // INT 21h 56h
 Error GetFileTime(uint16_t handle, uint16_t* time, uint16_t* date);          // INT 21h 5700h
 Error SetFileTime(uint16_t handle, uint16_t time, uint16_t date);            // INT 21h 5701h
+// INT 21h 60h: the canonical form of path, "X:\DIR\NAME" in upper case with "." and ".."
+// resolved and a relative path taken from its drive's current directory; the directories
+// must exist, the name need not. A drive whose host directory lies inside another's (or is
+// the same) is given as the path on the drive of the shortest containing host directory,
+// the first letter among equal ones, as a substituted drive is.
+Error TrueName(std::string_view path, char (&out)[128]);
 
 // --- Directories and drives ------------------------------------------------------------------
 

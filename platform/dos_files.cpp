@@ -600,4 +600,51 @@ Error GetCurrentDir(uint8_t drive, char (&out)[64]) {
   return Report(kOk);
 }
 
+Error TrueName(std::string_view path, char (&out)[128]) {
+  out[0] = 0;
+  Resolved r;
+  if (Error e = Resolve(path, kWildcards | kCreateName, &r)) return e;
+  // The drive of the shortest host directory that holds this one; the path's own drive is
+  // among the candidates, so one is always found.
+  uint8_t drive = r.drive;
+  std::string root = DriveRoot(r.drive);
+  for (uint8_t d = 0; d < machine::kDriveCount; ++d) {
+    std::string real;
+    if (!ReadyRoot(d, &real)) continue;
+    const bool holds = r.dir_host == real ||
+                       (r.dir_host.size() > real.size() && r.dir_host.compare(0, real.size(), real) == 0 &&
+                        (real == "/" || r.dir_host[real.size()] == '/'));
+    if (holds && (real.size() < root.size() || (real.size() == root.size() && d < drive))) {
+      drive = d;
+      root = real;
+    }
+  }
+  std::string text = std::string(1, static_cast<char>('A' + drive)) + ":";
+  if (drive == r.drive) {
+    text += r.DosDir();
+  } else {
+    // The host names below that drive's directory, as DOS names there.
+    std::string host = root;
+    size_t at = root.size() + (root == "/" ? 0 : 1);
+    while (at < r.dir_host.size()) {
+      size_t end = r.dir_host.find('/', at);
+      if (end == std::string::npos) end = r.dir_host.size();
+      const std::string part = r.dir_host.substr(at, end - at);
+      const auto listing = ListDirectory(root, host);
+      const Entry* found = nullptr;
+      for (const Entry& e : listing->entries)
+        if (e.host == part) found = &e;
+      if (!found) return Report(kPathNotFound);
+      text += "\\" + FcbToText(found->name);
+      host += "/" + part;
+      at = end + 1;
+    }
+  }
+  if (r.named) text += "\\" + FcbToText(r.name);
+  if (text.size() == 2) text += "\\";
+  if (text.size() >= sizeof out) return Report(kPathNotFound);
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return Report(kOk);
+}
+
 }  // namespace dos

@@ -34,6 +34,8 @@ Error CheckDrive(uint8_t drive, bool write);
 bool DriveExists(uint8_t drive);
 // The real host directory behind a drive that CheckDrive accepted.
 const std::string& DriveRoot(uint8_t drive);
+// The real host directory behind drive when it exists and is ready; no handler is asked.
+bool ReadyRoot(uint8_t drive, std::string* real);
 
 // --- Shift-JIS and 8.3 names ----------------------------------------------------------------
 

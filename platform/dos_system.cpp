@@ -242,6 +242,10 @@ Error CheckDrive(uint8_t drive, bool write) {
 
 const std::string& DriveRoot(uint8_t drive) { return g_roots[HostDir(machine::Get().dos.drives[drive])]; }
 
+bool ReadyRoot(uint8_t drive, std::string* real) {
+  return DriveExists(drive) && Ready(machine::Get().dos.drives[drive], real);
+}
+
 int64_t DaysFromCivil(int year, int month, int day) {
   year -= month <= 2;
   const int64_t era = (year >= 0 ? year : year - 399) / 400;

@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/sjis.h"
 #include "shell/file_lists.h"
+#include "shell/folder_items.h"
 #include "shell/folder_view.h"
 #include "shell/late_calls.h"
 #include "shell/stand_in_classes.h"
@@ -650,6 +651,11 @@ int32_t FolderProc(MessageFrame f) {
       return SetFolderView(f);
     case FOLDER_COMPACT_MEMORY:
       return OnClassMessage(f);
+    case CTL_GET_ITEM_STATE:
+      return AnswerItemState(g_slots[slot].list, f.wparam, reinterpret_cast<ItemState*>(f.lparam));
+    case CTL_GET_STRING:
+      return AnswerItemString(self, g_slots[slot].list, g_slots[slot].view & kViewSearch, f.wparam,
+                              reinterpret_cast<const TextBuffer*>(f.lparam));
     default:
       // Selection, mouse, keys, menus and the frame buttons come with their own parts.
       return kDone;

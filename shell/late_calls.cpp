@@ -12,6 +12,9 @@ struct Entry {
 
 std::array<Entry, static_cast<size_t>(LateCall::kCount)> g_calls = {{
     {nullptr, kFailed},
+    {nullptr, kFailed},
+    {nullptr, kFailed},
+    {nullptr, kFailed},
 }};
 
 }  // namespace

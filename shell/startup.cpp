@@ -19,10 +19,12 @@
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
 #include "window/combo_box.h"
+#include "window/dialogs.h"
 #include "window/edit_field.h"
 #include "window/label.h"
 #include "window/list_box.h"
 #include "window/mouse_cursor.h"
+#include "window/push_button.h"
 #include "window/scroll_bar.h"
 #include "window/window_ids.h"
 #include "window/window_manager.h"
@@ -97,7 +99,7 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_HSCROLL_BAR, {HScrollBarProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_CHILD_VSCROLL_BAR, {VScrollBarProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_CHILD_HSCROLL_BAR, {HScrollBarProc}, RowInit::kNone, nullptr, nullptr},
-    // the push button
+    {CLS_BUTTON, {ButtonProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_LABEL, {LabelProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_PANEL, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::panel},
     {CLS_RADIO_BUTTON, {}, RowInit::kCreate, nullptr, nullptr, true, &ShellVariant::radio_button},
@@ -105,7 +107,7 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_LIST_BOX, {ListBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_EDIT_FIELD, {EditFieldProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
-    // the close box
+    {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_FOLDER, {FolderProc}, RowInit::kCreate, nullptr, nullptr},
     // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
     // icons, the screen saver and the tool classes

@@ -6,6 +6,7 @@
 #include "core/input_service.h"
 #include "core/main_loop.h"
 #include "core/window_hooks.h"
+#include "window/dialogs.h"
 #include "window/mouse_cursor.h"
 
 namespace {
@@ -335,6 +336,7 @@ uint8_t ColourToTextPlanes(ColourCode colour) {
 
 void InstallWindowCalls() {
   winsys::Calls calls{};
+  calls.message_box = MessageBox;
   calls.send_message = SendMessage;
   calls.invalidate_window = InvalidateWindow;
   calls.get_active_window = ActiveWindowOrNone;

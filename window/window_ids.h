@@ -118,3 +118,19 @@ inline constexpr int16_t CLS_CLOSE_BOX = 1025;
 
 // The dialogs' close box always has this control number.
 inline constexpr uint8_t kCloseBoxNumber = 255;
+
+// Dialog and message-box results; the box's buttons carry them as their control numbers.
+inline constexpr int16_t ID_OK = 1;
+inline constexpr int16_t ID_YES = 2;
+inline constexpr int16_t ID_NO = 3;
+inline constexpr int16_t ID_CANCEL = 4;
+
+// Message-box flags: its buttons (MB_YES or MB_NO alone makes both) and its input line.
+inline constexpr uint16_t MB_OK = 0x01;
+inline constexpr uint16_t MB_YES = 0x02;
+inline constexpr uint16_t MB_NO = 0x04;
+inline constexpr uint16_t MB_CANCEL = 0x08;
+inline constexpr uint16_t MB_INPUT = 0x10;
+
+// To a dialog or message box: wparam becomes the result word.
+inline constexpr uint16_t DLG_SET_RESULT = 0x4300;

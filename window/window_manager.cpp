@@ -103,7 +103,12 @@ int32_t OnCreate(CreateWindowRequest& r) {
   if (answer != kDone) return kFailed;
   // The class's MSG_CREATE may have destroyed what was made for it.
   const bool lives = HandleNumber(handle) == 0 ? WindowRecordOf(handle) != nullptr : FindControl(handle) != nullptr;
-  if (lives && (r.style & WS_VISIBLE)) Activate(handle);
+  if (lives && (r.style & WS_VISIBLE)) {
+    Activate(handle);
+    // A window made at the head (the first one) or a control made focused is activated
+    // without a repaint request, yet its freed cells must be painted.
+    RequestRepaint();
+  }
   return kDone;
 }
 

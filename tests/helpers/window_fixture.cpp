@@ -1,24 +1,35 @@
 // The window system's fixture program, a host program that a scenario names in machine.cfg:
 // it starts like the shell, paints the scene of window_fixture.h through the tile painters
-// in place of the desktop, and runs the main loop until a key ends it (exit code 1, so the
-// screen stays for the scenario to read). Until the window manager stands, a small procedure
-// on SVC_WINDOW answers for it: every window's style is visible, and a key ends the loop.
-// With the argument FIELD it builds instead, through the window manager, a window holding a
-// focused edit field, and ESC from the field ends the loop.
+// in place of the desktop, makes the mover window, and runs the main loop until a key ends it
+// (exit code 1, so the screen stays for the scenario to read). A procedure newer on
+// SVC_WINDOW answers for the painted scene, which has no records (every style of it is
+// visible), and takes the keys of the scene's loop while no box is open. With the argument
+// FIELD it builds instead, through the window manager, a window holding a focused edit field,
+// and ESC from the field ends the loop; with CONTROLS, a window of the two-state controls,
+// labels and a panel (see window_fixture.h), which RETURN ends.
 #include "tests/helpers/window_fixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/graphics.h"
+#include "core/input_service.h"
 #include "core/main_loop.h"
+#include "core/path_helpers.h"
+#include "platform/crt.h"
 #include "shell/startup.h"
 #include "tests/helpers/shell_program.h"
 #include "window/client_calls.h"
+#include "window/dialogs.h"
+#include "window/frame_proc.h"
 #include "window/edit_field.h"
+#include "window/label.h"
 #include "window/tile_painters.h"
 #include "window/window_ids.h"
 #include "window/window_records.h"
+#include "window_extra/check_box.h"
+#include "window_extra/panel.h"
 
 namespace {
 
@@ -27,21 +38,64 @@ using namespace fixture;
 constexpr WindowHandle Handle(uint16_t owner) { return static_cast<WindowHandle>(uint32_t{owner} << 16 | 0x0400); }
 constexpr uint16_t Control(int number) { return static_cast<uint16_t>(kWindowOwner + number); }
 
+constexpr int16_t kMoverClass = 300;
+WindowHandle g_mover = -1;
+bool g_in_box = false;
+
+void WriteResult(const std::string& text) {
+  const crt::Stream s = crt::Open(kResultFile, "w");
+  if (s == crt::Stream::kNone) return;
+  crt::Puts(text.c_str(), s);
+  crt::Close(s);
+}
+
+int32_t Box(const char* text, char* input, size_t input_size, uint16_t flags) {
+  g_in_box = true;
+  const int32_t result = MessageBox("Fixture", text, input, input_size, flags);
+  g_in_box = false;
+  return result;
+}
+
+int32_t OnSceneKey(uint16_t key) {
+  switch (key) {
+    case 'y':
+      WriteResult(std::to_string(Box(kBoxText, nullptr, 0, MB_YES | MB_NO)));
+      return kDone;
+    case 'i': {
+      char name[kPathSize] = "";
+      Box("Name", name, sizeof name, MB_INPUT | MB_OK);
+      WriteResult(name);
+      return kDone;
+    }
+    case 'w': {
+      int16_t r[4] = {};
+      GetWindowRect(g_mover, r);
+      WriteResult(std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2] - r[0] + 1) + " " +
+                  std::to_string(r[3] - r[1] + 1));
+      return kDone;
+    }
+    default:
+      return SendToClass(SVC_MAIN_LOOP, 0, MSG_DESTROY, 0, 0, 0, 0, 0, 1, 0);
+  }
+}
+
 int32_t StandInWindowProc(MessageFrame f) {
   switch (f.message) {
     case WND_GET_STYLE: {
       auto* r = LParamToPtr<ValueRequest>(f.lparam);
-      if (!r) return 1;
+      if (!r || SlotRecord(r->handle)) return kPassOn;
       r->value = static_cast<int32_t>(WS_VISIBLE);
       r->result = 0;
-      return 0;
+      return kDone;
     }
     case MSG_KEY:
-      return SendToClass(SVC_MAIN_LOOP, 0, MSG_DESTROY, 0, 0, 0, 0, 0, 1, 0);
+      return g_in_box ? kPassOn : OnSceneKey(f.wparam);
     default:
-      return 1;
+      return kPassOn;
   }
 }
+
+int32_t MoverProc(MessageFrame f) { return f.message == MSG_CREATE ? kDone : kPassOn; }
 
 PixelRect Rect(int x, int y, int w, int h) {
   return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w - 1),
@@ -132,6 +186,11 @@ int32_t PaintScene() {
   FillRects(Handle(kDesktopOwner), 1, &screen, kDesktopColour);
   PaintMenuBar();
   PaintWindow();
+  RegisterClassProc(kMoverClass, -1, MoverProc);
+  RegisterClassProc(kMoverClass, -1, FrameProc);
+  g_mover = CreateWindow(kMoverClass, WS_VISIBLE, kMoverX, kMoverY, kMoverW, kMoverH, -1, 0, 0);
+  // Made the head at once, it asks for no repaint of its own.
+  RepaintScreen();
   return 0;
 }
 
@@ -156,9 +215,73 @@ int32_t BuildFieldWindow() {
   return kDone;
 }
 
+constexpr int16_t kControlsOwnerClass = 301;
+constexpr uint16_t kReturn = 13;
+WindowHandle g_controls_window = 0;
+std::string g_typed;  // the character bytes received, a lead byte waiting for its pair
+
+WindowHandle ControlOf(const ControlPlace& place) { return FindControlByNumber(g_controls_window, place.number); }
+
+bool Within(const ControlPlace& place, LParam point) {
+  const int x = static_cast<int16_t>(HiWord(point)), y = static_cast<int16_t>(LoWord(point));
+  return x >= place.x && x < place.x + place.w && y >= place.y && y < place.y + place.h;
+}
+
+// Label 9 shows the typed text once it ends in a whole character.
+void CopyKey(uint16_t key) {
+  g_typed += static_cast<char>(key);
+  size_t at = 0;
+  while (at < g_typed.size()) at += TextCharBytes(g_typed.c_str() + at);
+  if (at == g_typed.size()) SetControlText(ControlOf(kKeysLabel), g_typed.c_str());
+}
+
+int32_t ControlsOwnerProc(MessageFrame f) {
+  if (f.message == MSG_KEY) {
+    if (f.wparam == kReturn) return SendToClass(SVC_MAIN_LOOP, 0, MSG_DESTROY, 0, 0, 0, 0, 0, 1, 0);
+    if (f.wparam >= 0x20 && f.wparam < 0x100) CopyKey(f.wparam);
+  } else if (f.message == MSG_MOUSE && f.wparam >> 8 != MOUSE_MOVE && Within(kPanel, f.lparam)) {
+    char note[16];
+    std::snprintf(note, sizeof note, "MOUSE %04X", f.wparam);
+    SetControlText(ControlOf(kMouseLabel), note);
+  }
+  return kDone;
+}
+
+WindowHandle MakeControl(int16_t class_id, uint32_t look, int16_t colour, const ControlPlace& p) {
+  return CreateWindow(class_id, WS_VISIBLE | look, static_cast<int16_t>(p.x), static_cast<int16_t>(p.y),
+                      static_cast<int16_t>(p.w), static_cast<int16_t>(p.h), colour, p.number, g_controls_window);
+}
+
+int32_t BuildControlsWindow() {
+  RegisterClassProc(kControlsOwnerClass, -1, ControlsOwnerProc);
+  g_controls_window = CreateWindow(kControlsOwnerClass, WS_VISIBLE, kControlsWindowX, kControlsWindowY,
+                                   kControlsWindowW, kControlsWindowH, -1, 0, 0);
+  for (int i = 0; i < 2; ++i) {
+    const WindowHandle box = MakeControl(CLS_CHECK_BOX, 0, -1, kCheckBoxes[i]);
+    if (AddControlString(box, kCheckBoxCaptions[i]) != kDone) return kFailed;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const WindowHandle radio = MakeControl(CLS_RADIO_BUTTON, 0, kRadioColour, kRadios[i]);
+    if (AddControlString(radio, kRadioCaptions[i]) != kDone) return kFailed;
+  }
+  const WindowHandle two_lines = MakeControl(CLS_LABEL, kLabelCentred, kFaceColour, kTwoLineLabel);
+  if (SetControlText(two_lines, kTwoLines[0]) != kDone || AddControlString(two_lines, kTwoLines[1]) != kDone)
+    return kFailed;
+  if (SetControlText(MakeControl(CLS_LABEL, 0, kFaceColour, kLongLineLabel), kLongLine) != kDone) return kFailed;
+  if (MakeControl(CLS_PANEL, kPanelBevel, kFaceColour, kPanel) == -1 ||
+      MakeControl(CLS_LABEL, 0, kFaceColour, kKeysLabel) == -1 ||
+      MakeControl(CLS_LABEL, 0, kFaceColour, kMouseLabel) == -1)
+    return kFailed;
+  InvalidateWindow(-1, 0, 0, 0, 0);
+  return kDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool field = argc > 1 && std::strcmp(argv[1], kFieldArgument) == 0;
-  return RunAsShell(argc, argv, {NavoraStartupTable(), field ? BuildFieldWindow : PaintScene});
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == kControlsArgument)
+    return RunAsShell(argc, argv,
+                      {NavoraStartupTable(), BuildControlsWindow, {PanelProc, RadioButtonProc, CheckBoxProc}});
+  return RunAsShell(argc, argv, {NavoraStartupTable(), mode == kFieldArgument ? BuildFieldWindow : PaintScene});
 }

@@ -131,7 +131,9 @@ class Install : public commandtest::CommandTest {
 
 TEST_F(Install, InstallsIntoADirectoryAgainOverItAndIntoTheRoot) {
   ASSERT_EQ(Installer("A:\\SHELL\\"), 0);
-  EXPECT_TRUE(ShowsInOrder({kTexts[0], kTexts[1], kTexts[2], kTexts[3]}));
+  // The archiver's listing of every file of the distribution scrolls the earlier texts off the
+  // 25 rows once the distribution holds more than a screenful: the last one stands below it.
+  EXPECT_TRUE(Shows(kTexts[3]));
   ExpectInstalledIn("A:\\SHELL\\");
   // The installer leaves the target current.
   EXPECT_EQ(dos::GetCurrentDrive(), 0);

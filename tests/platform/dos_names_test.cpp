@@ -223,3 +223,38 @@ TEST_F(DosNames, AThousandFilesListInNameOrder) {
 }
 
 }  // namespace
+
+// TRUENAME: the canonical path, and the shortest drive over the same host directory for
+// drives that overlap.
+TEST_F(DosNames, TrueNameCanonicalisesAndSeesThroughOverlappingDrives) {
+  HostWrite(A("Sub/Deep/x.txt"), "x");
+  config_.drives['B' - 'A'] = machine_dir::DriveConfig{machine::kFixedDrive, A()};
+  config_.drives['C' - 'A'] = machine_dir::DriveConfig{machine::kFixedDrive, A("Sub")};
+  machine_dir::ApplyDrives(config_);
+  ASSERT_EQ(dos::ChangeDir("A:\\SUB"), dos::kOk);
+  struct Case {
+    const char* path;
+    const char* truename;
+  };
+  const Case cases[] = {
+      {"a:\\sub\\deep\\x.txt", "A:\\SUB\\DEEP\\X.TXT"},
+      {"A:\\SUB\\.\\DEEP\\..\\DEEP\\X.TXT", "A:\\SUB\\DEEP\\X.TXT"},
+      {"A:DEEP\\NEW.TXT", "A:\\SUB\\DEEP\\NEW.TXT"},  // relative, and a name that is not there
+      {"A:", "A:\\SUB"},
+      {"A:\\", "A:\\"},
+      {"B:\\SUB\\DEEP\\X.TXT", "A:\\SUB\\DEEP\\X.TXT"},  // the same host directory as A:
+      {"C:\\DEEP\\X.TXT", "A:\\SUB\\DEEP\\X.TXT"},      // inside A:'s directory
+      {"C:\\", "A:\\SUB"},
+      {"A:\\SUB\\*.TXT", "A:\\SUB\\????????.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    char out[128];
+    ASSERT_EQ(dos::TrueName(c.path, out), dos::kOk);
+    EXPECT_STREQ(out, c.truename);
+  }
+  char out[128];
+  EXPECT_EQ(dos::TrueName("A:\\NONE\\X.TXT", out), dos::kPathNotFound);
+  EXPECT_EQ(dos::TrueName("A:\\..", out), dos::kPathNotFound);
+  EXPECT_EQ(dos::TrueName("Q:\\X", out), dos::kInvalidDrive);
+}

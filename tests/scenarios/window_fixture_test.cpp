@@ -94,21 +94,10 @@ TEST_F(WindowFixture, TheScreenshotWasTaken) { EXPECT_GT(fs::file_size(*dir_ + "
 TEST_F(WindowFixture, TheButtonHasTheBevelPlainFrameAndTheRomGlyphs) {
   for (const bool pressed : {false, true}) {
     SCOPED_TRACE(pressed);
-    const int x0 = pressed ? kPressedButtonX : kButtonX, right = x0 + kButtonW - 1, bottom = kButtonY + kButtonH - 1;
-    for (int y = kButtonY; y <= bottom; ++y)
-      for (int x = x0; x <= right; ++x) {
-        const int column = (x - x0) / 8, face_row = y - kButtonY, g = face_row - (pressed ? 5 : 4);
-        KanjiGlyph glyph;
-        GetBuiltinGlyph(column >= 1 && column <= 6 ? static_cast<uint8_t>(kButtonText[column - 1]) : ' ', &glyph);
-        const bool in_glyph = g >= 0 && g < 16;
-        const int bit = 7 - (x - x0) % 8;
-        int want;
-        if (pressed)  // the outline: lit left and bottom, shaded top and right
-          want = x == x0 ? 15 : x == right ? 0 : y == kButtonY ? 0 : y == bottom ? 15 : 7;
-        else  // bevel plain: lit top and right, shaded left and bottom
-          want = x == x0 ? 0 : x == right ? 15 : y == kButtonY ? 15 : y == bottom ? 0 : 7;
-        if (in_glyph && !(glyph.left_mask[g] >> bit & 1)) want = 0;
-        if (in_glyph && (glyph.left[g] >> bit & 1)) want = 15;
+    const int x0 = pressed ? kPressedButtonX : kButtonX;
+    for (int y = kButtonY; y < kButtonY + kButtonH; ++y)
+      for (int x = x0; x < x0 + kButtonW; ++x) {
+        const int want = TextButtonPixel(x0, kButtonY, kButtonW, kButtonH, kButtonText, pressed, x, y);
         ASSERT_EQ(Pixel(x, y), want) << x << "," << y;
       }
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/text_screen.h"
 #include "window/tile_pictures.h"
 
 // The palette index that a ColourCode gives pixel (x, y).
@@ -44,4 +45,22 @@ inline std::vector<int> ExpectedPicture(const Picture16& p, const int (&quarters
             ReliefIndex(colour, x + px, y + py, TileHighlight(p.tile[i], c, r), TileShadow(p.tile[i], c, r));
       }
   return v;
+}
+
+// Pixel (x, y) of a grey (3Fh) text button at (x0, y0): the bevel plain frame (lit top and
+// right, shaded left and bottom) or, pressed, the outline (the other way round), and the
+// caption's ROM glyphs one byte a column from the second column, on face rows 4 on (5 pressed).
+inline int TextButtonPixel(int x0, int y0, int w, int h, const char* text, bool pressed, int x, int y) {
+  const int right = x0 + w - 1, bottom = y0 + h - 1, column = (x - x0) / 8, g = y - y0 - (pressed ? 5 : 4);
+  int want;
+  if (pressed)
+    want = x == x0 ? 15 : x == right ? 0 : y == y0 ? 0 : y == bottom ? 15 : 7;
+  else
+    want = x == x0 ? 0 : x == right ? 15 : y == y0 ? 15 : y == bottom ? 0 : 7;
+  KanjiGlyph glyph;
+  GetBuiltinGlyph(column >= 1 && column <= 6 ? static_cast<uint8_t>(text[column - 1]) : ' ', &glyph);
+  const int bit = 7 - (x - x0) % 8;
+  if (g >= 0 && g < 16 && !(glyph.left_mask[g] >> bit & 1)) want = 0;
+  if (g >= 0 && g < 16 && (glyph.left[g] >> bit & 1)) want = 15;
+  return want;
 }

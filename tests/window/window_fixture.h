@@ -10,15 +10,18 @@
 
 #include "core/file_service.h"
 #include "core/graphics.h"
+#include "core/input_service.h"
 #include "core/main_loop.h"
 #include "core/memory_manager.h"
 #include "core/message_bus.h"
 #include "core/window_hooks.h"
 #include "platform/dos.h"
 #include "platform/ivt.h"
+#include "platform/mem.h"
 #include "tests/core/screen_fixture.h"
 #include "tests/platform/dos_fixture.h"
 #include "window/client_calls.h"
+#include "window/window_manager.h"
 #include "window/window_records.h"
 
 namespace wintest {
@@ -54,6 +57,20 @@ inline std::vector<uint16_t> MessagesTo(WindowHandle target) {
   std::vector<uint16_t> out;
   for (const Received& r : g_received)
     if (r.target == target) out.push_back(r.message);
+  return out;
+}
+
+// A mouse event word and its point as MSG_MOUSE carries them.
+constexpr uint16_t MouseWord(uint16_t event, uint16_t button = MOUSE_PRIMARY) {
+  return static_cast<uint16_t>(event << 8 | button);
+}
+constexpr LParam MouseAt(int x, int y) { return MakeLParam(static_cast<uint16_t>(y), static_cast<uint16_t>(x)); }
+
+// The four graphics planes' shown bytes.
+inline std::vector<uint8_t> Planes() {
+  std::vector<uint8_t> out;
+  for (uint16_t seg : mem::kPlaneSeg)
+    for (uint16_t off = 0; off < 32000; ++off) out.push_back(mem::Read8(seg, off));
   return out;
 }
 
@@ -127,6 +144,12 @@ class WindowTest : public dostest::DosTest {
   }
 
   static void Probe(int16_t class_id) { RegisterClassProc(class_id, -1, ProbeProc); }
+
+  // The window manager on the bus, as its start leaves it.
+  static void StartWindowManager() {
+    RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
+    SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  }
 };
 
 }  // namespace wintest

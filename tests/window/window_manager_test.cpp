@@ -77,6 +77,18 @@ TEST_F(ManagerTest, CreationNumbersSlotsAndControlsAndTakesTheRoles) {
   EXPECT_EQ(bad.handle, -1);
 }
 
+TEST_F(ManagerTest, AVisibleWindowMadeAtTheHeadAsksForItsPaint) {
+  // The first window is the head already, so its activation changes nothing; its freed
+  // cells still need the pass.
+  WmState().repaint_pending = 0;
+  const WindowHandle w = Window(0, 0, 320, 200);
+  EXPECT_EQ(WmState().z_order[0], w);
+  EXPECT_NE(WmState().repaint_pending, 0);
+  WmState().repaint_pending = 0;
+  Window(0, 0, 64, 64, 0);
+  EXPECT_EQ(WmState().repaint_pending, 0);
+}
+
 TEST_F(ManagerTest, FullSlotsRefusedClassesAndClassesThatDestroyThemselves) {
   for (int i = 0; i < kWindowSlots; ++i) ASSERT_NE(Window(0, 0, 64, 64, 0), -1) << i;
   g_received.clear();

@@ -1,0 +1,201 @@
+#include "shell/file_copy.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/file_service.h"
+#include "core/path_helpers.h"
+#include "core/window_hooks.h"
+
+namespace {
+
+CopyBuffer g_buffer{nullptr, 0, kNoHandle};
+uint8_t g_fixed[kFixedCopyBufferSize];
+CopyFileCalls g_calls = kDosCopyCalls;
+unsigned g_temp_counter = 0;
+
+constexpr uint8_t kAllEntries = 0x37;
+constexpr size_t kMaxPath = kPathSize - 1;
+
+int32_t Fail(const char* text) {
+  winsys::MessageBox(kCopyErrorCaption, text, nullptr, 0, winsys::MB_OK);
+  return -1;
+}
+
+// The text up to and with its last '\' or ':', or empty.
+std::string DirectoryPart(std::string_view path) {
+  const size_t at = FindLastSeparator(path, true);
+  return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
+}
+
+bool TrueNameOf(std::string_view path, std::string* out) {
+  char name[128];
+  if (dos::TrueName(path, name) != dos::kOk) return false;
+  *out = name;
+  return true;
+}
+
+// Whether a is b, or (a directory) lies below b.
+bool AtOrInside(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const std::string prefix = b.back() == '\\' ? b : b + "\\";
+  return a.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A name in dir that nothing holds yet.
+bool FreshName(const std::string& dir, std::string* out) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    char name[16];
+    std::snprintf(name, sizeof name, "NVR%05u.$$$", g_temp_counter++ % 100000);
+    const std::string path = dir + name;
+    uint8_t attributes = 0;
+    const dos::Error e = dos::GetAttributes(path, &attributes);
+    if (e == dos::kFileNotFound) {
+      *out = path;
+      return true;
+    }
+    if (e != dos::kOk) return false;
+  }
+  return false;
+}
+
+// Reads from into the fresh file to and gives it from's time after the last byte: 0, or
+// the text of what failed. Both handles are closed on return.
+const char* CopyData(uint16_t in, uint16_t out) {
+  const char* failure = nullptr;
+  for (;;) {
+    uint16_t got = 0;
+    if (g_calls.read(in, g_buffer.data, g_buffer.size, &got) != dos::kOk) {
+      failure = kCannotReadFile;
+      break;
+    }
+    if (got == 0) break;
+    uint16_t put = 0;
+    if (g_calls.write(out, g_buffer.data, got, &put) != dos::kOk || put != got) {
+      failure = kCannotWriteFile;
+      break;
+    }
+  }
+  uint16_t time = 0, date = 0;
+  if (!failure && (dos::GetFileTime(in, &time, &date) != dos::kOk || dos::SetFileTime(out, time, date) != dos::kOk))
+    failure = kCannotWriteFile;
+  dos::Close(in);
+  if (dos::Close(out) != dos::kOk && !failure) failure = kCannotWriteFile;
+  return failure;
+}
+
+int32_t CopyHeld(std::string_view to, std::string_view from) {
+  if (to.size() > kMaxPath || from.size() > kMaxPath) return Fail(kCannotOpenFile);
+  std::string true_to, true_from;
+  if (!TrueNameOf(to, &true_to) || !TrueNameOf(from, &true_from)) return Fail(kCannotOpenFile);
+  if (true_to == true_from) return Fail(kCannotCopyOntoItself);
+  uint8_t attributes = 0;
+  const bool replacing = dos::GetAttributes(to, &attributes) == dos::kOk;
+  if (replacing && (attributes & (dos::kReadOnly | dos::kDirectory))) return Fail(kCannotOpenFile);
+
+  uint16_t in = 0;
+  if (g_calls.open(from, dos::kOpenRead, &in) != dos::kOk) return Fail(kCannotOpenFile);
+  std::string temp;
+  uint16_t out = 0;
+  if (!FreshName(DirectoryPart(to), &temp) || temp.size() > kMaxPath || g_calls.create(temp, 0, &out) != dos::kOk) {
+    dos::Close(in);
+    return Fail(kCannotOpenFile);
+  }
+  const char* failure = CopyData(in, out);
+  if (!failure && replacing && dos::Delete(to) != dos::kOk) failure = kCannotWriteFile;
+  if (!failure && dos::Rename(temp, to) != dos::kOk) failure = kCannotWriteFile;
+  if (failure) {
+    dos::Delete(temp);
+    return Fail(failure);
+  }
+  return 0;
+}
+
+// Calls visit (name, is a directory) for every entry that pattern matches, directories only
+// when recursive is 1 and never "." or "..", until visit answers non-zero: that answer, or 0.
+// Each call has its own find record, so a nested walk leaves this one where it was.
+template <typename Visit>
+int32_t ForEachEntry(std::string_view pattern, int recursive, Visit visit) {
+  uint8_t record[dos::kFindDataSize];
+  const uint8_t attributes = recursive == 1 ? kAllEntries : 0;
+  for (int32_t found = DosFindFile(pattern, 0, attributes, record, sizeof record); found == 0;
+       found = DosFindFile(pattern, 1, attributes, record, sizeof record)) {
+    const char* name = reinterpret_cast<const char*>(record + dos::kFindName);
+    const bool directory = record[dos::kFindAttr] & dos::kDirectory;
+    if (directory && (recursive != 1 || name[0] == '.')) continue;
+    if (const int32_t answer = visit(name, directory)) return answer;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AllocCopyBuffer() {
+  if (g_buffer.data) return;
+  for (uint16_t size = 16384; size > 2048; size /= 2) {
+    const MemHandle h = AllocHandle(size, 0);
+    if (h == kNoHandle) continue;
+    if (uint8_t* p = LockHandle(h)) {
+      g_buffer = {p, size, h};
+      return;
+    }
+    FreeHandle(h);
+  }
+  g_buffer = {g_fixed, kFixedCopyBufferSize, kNoHandle};
+}
+
+void FreeCopyBuffer() {
+  if (g_buffer.handle != kNoHandle) {
+    UnlockHandle(g_buffer.handle);
+    FreeHandle(g_buffer.handle);
+  }
+  g_buffer = {nullptr, 0, kNoHandle};
+}
+
+const CopyBuffer& GetCopyBuffer() { return g_buffer; }
+
+void SetCopyFileCalls(const CopyFileCalls& calls) { g_calls = calls; }
+
+int32_t CopyFileKeepTime(std::string_view to, std::string_view from) {
+  if (g_buffer.data) return CopyHeld(to, from);
+  AllocCopyBuffer();
+  const int32_t answer = CopyHeld(to, from);
+  FreeCopyBuffer();
+  return answer;
+}
+
+int32_t CopyTree(std::string_view target, std::string_view source, int recursive) {
+  const std::string source_dir = DirectoryPart(source);
+  const std::string target_dir = DirectoryPart(target);
+  const bool to_name = target.size() > target_dir.size();
+  return ForEachEntry(source, recursive, [&](const char* name, bool directory) -> int32_t {
+    const std::string from = source_dir + name;
+    if (!directory) return CopyFileKeepTime(to_name ? target : target_dir + name, from);
+    const std::string dir = target_dir + name;
+    if (dir.size() + 1 > kMaxPath || from.size() + 4 > kMaxPath) return Fail(kCannotOpenFile);
+    // Refused before anything is made: a copy of a directory at or below itself would walk
+    // into its own output.
+    std::string true_dir, true_from;
+    if (!TrueNameOf(dir, &true_dir) || !TrueNameOf(from, &true_from)) return Fail(kCannotOpenFile);
+    if (AtOrInside(true_dir, true_from)) return Fail(kCannotCopyIntoItself);
+    uint8_t kept = 0;
+    if (dos::MakeDir(dir) != dos::kOk && !(dos::GetAttributes(dir, &kept) == dos::kOk && (kept & dos::kDirectory)))
+      return Fail(kCannotOpenFile);
+    return CopyTree(dir + "\\", from + "\\*.*", recursive);
+  });
+}
+
+int32_t DeleteTree(std::string_view path, int recursive) {
+  const std::string dir = DirectoryPart(path);
+  ForEachEntry(path, recursive, [&](const char* name, bool directory) -> int32_t {
+    const std::string entry = dir + name;
+    if (!directory) {
+      dos::Delete(entry);
+    } else if (entry.size() + 4 <= kMaxPath && DeleteTree(entry + "\\*.*", recursive) == 0) {
+      dos::RemoveDir(entry);
+    }
+    return 0;
+  });
+  return 0;
+}
