@@ -1,6 +1,6 @@
 // The shell, NAVORA.EXE, with one more procedure on the menu bar's class, for end-to-end runs
-// of what nothing on screen starts yet: F10 carries out the first line of A:\PLAN.TXT and
-// takes it out of the file.
+// of what nothing on screen starts yet: F10, which every window's frame procedure offers to
+// the menu bar, carries out the first line of A:\PLAN.TXT and takes it out of the file.
 //   open PATH                 a folder window of PATH
 //   select NAME ...           those items of the active folder window, which becomes the
 //                             menu target
@@ -79,19 +79,10 @@ int32_t PlanProc(MessageFrame f) {
   return kDone;
 }
 
-// Until the windows' common frame procedure offers keys to the menu bar, the desktop and the
-// folders offer them here.
-int32_t OfferKeyToMenuBar(MessageFrame f) {
-  if (f.instance == 0 || f.message != MSG_KEY) return kPassOn;
-  return SendToClass(CLS_MENU_BAR, 0, MENU_SHORTCUT, 0, 0, 0, 0, 0, f.wparam, f.lparam);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<StartupRow> rows(NavoraStartupTable().begin(), NavoraStartupTable().end());
-  rows.push_back({CLS_DESKTOP, {OfferKeyToMenuBar}, RowInit::kNone, nullptr, nullptr});
-  rows.push_back({CLS_FOLDER, {OfferKeyToMenuBar}, RowInit::kNone, nullptr, nullptr});
   rows.push_back({CLS_MENU_BAR, {PlanProc}, RowInit::kNone, nullptr, nullptr});
   return RunAsShell(argc, argv, {rows, BuildNavoraDesktop, {PanelProc, RadioButtonProc, CheckBoxProc}});
 }
