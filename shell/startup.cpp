@@ -21,6 +21,7 @@
 #include "window/combo_box.h"
 #include "window/dialogs.h"
 #include "window/edit_field.h"
+#include "window/frame_proc.h"
 #include "window/label.h"
 #include "window/list_box.h"
 #include "window/mouse_cursor.h"
@@ -86,7 +87,7 @@ constexpr StartupRow kNavoraRows[] = {
     // the memory viewer and the frame procedure on SVC_MEMORY
     {SVC_FILE, {FileServiceProc}, RowInit::kCreate, kFileServiceFailText, nullptr},
     {SVC_WINDOW, {WindowManagerProc}, RowInit::kCreate, nullptr, nullptr},
-    {CLS_DESKTOP, {FolderProc}, RowInit::kNone, nullptr, nullptr},
+    {CLS_DESKTOP, {FolderProc, FrameProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_MAIN_LOOP, {MainLoopProc}, RowInit::kNone, nullptr, nullptr},
     // then the screen saver's event source behind these
     {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc, WindowManagerProc}, RowInit::kNone, nullptr, nullptr},
@@ -108,7 +109,7 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_EDIT_FIELD, {EditFieldProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
-    {CLS_FOLDER, {FolderProc}, RowInit::kCreate, nullptr, nullptr},
+    {CLS_FOLDER, {FolderProc, FrameProc}, RowInit::kCreate, nullptr, nullptr},
     // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
     // icons, the screen saver and the tool classes
 };
