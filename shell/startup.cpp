@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/ivt.h"
 #include "shell/folder_class.h"
+#include "shell/launch.h"
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
 #include "window/combo_box.h"
@@ -39,7 +40,6 @@ namespace {
 
 constexpr uint8_t kTimerCallbackVector = 0x07;
 constexpr uint8_t kCriticalErrorVector = 0x24;
-constexpr char kLaunchBatchName[] = "NVR.BAT";
 
 // The work files that the components save their state in; a fresh start deletes them so that
 // nothing of an earlier desktop is read back later. The histories (oldstr.dat, COM.LST) stay.
@@ -163,15 +163,6 @@ const char* RegisterAll(std::span<const StartupRow> rows, const ShellVariant& va
   return nullptr;
 }
 
-// The launch batch file exists and is empty after every start; when it cannot be created the
-// start goes on.
-void EmptyLaunchBatchFile() {
-  char shell_path[kIniPathSize] = "";
-  ReadIniValue("SYSTEM", "SHELLPATH", shell_path, sizeof shell_path);
-  const crt::Stream s = crt::Open(std::string(shell_path) + kLaunchBatchName, "w");
-  if (s != crt::Stream::kNone) crt::Close(s);
-}
-
 void DeleteStateWorkFiles() {
   for (const char* name : kStateWorkFiles) {
     char path[kPathSize];
@@ -248,6 +239,7 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
 
   bool saved_memory = false;
   if (const char* failure = RegisterAll(parts.rows, parts.variant, restart, &saved_memory)) return FailStartup(failure);
+  // The launch batch file exists and is empty after every start.
   EmptyLaunchBatchFile();
   Console("[>5h");
 
