@@ -10,9 +10,13 @@ struct Entry {
   int32_t failure;
 };
 
-std::array<Entry, static_cast<size_t>(LateCall::kCount)> g_calls = {{
-    {nullptr, kFailed},
-}};
+// Each entry starts with its callee's failure value; the openers fail silently.
+std::array<Entry, static_cast<size_t>(LateCall::kCount)> g_calls = [] {
+  std::array<Entry, static_cast<size_t>(LateCall::kCount)> calls{};
+  calls.fill({nullptr, kDone});
+  calls[static_cast<size_t>(LateCall::kReadDisplayFiles)].failure = kFailed;
+  return calls;
+}();
 
 }  // namespace
 

@@ -7,6 +7,16 @@
 
 enum class LateCall : uint8_t {
   kReadDisplayFiles,  // the folder class's [FOLDER] DISP_FILE entries; answers 0
+  // The tool windows' openers (menu rows name them by these ids); each answers 0.
+  kOpenSystemInfo,
+  kOpenDriveInfo,
+  kOpenMenuEditor,
+  kOpenKeyEditor,
+  kOpenControlPanel,
+  kOpenCalculator,
+  kOpenCalendar,
+  kOpenStartupEnv,
+  kOpenHelpBrowser,  // argument: the path, a const char*
   kCount,
 };
 
