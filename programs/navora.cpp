@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 #include "platform/machine_dir.h"
 #include "shell/startup.h"
+#include "tools/tool_classes.h"
 #include "window_extra/check_box.h"
 #include "window_extra/panel.h"
 
@@ -16,5 +17,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   dos::StartProgram();
-  dos::Exit(static_cast<uint8_t>(NavoraMain(argc, argv, {PanelProc, RadioButtonProc, CheckBoxProc})));
+  dos::Exit(static_cast<uint8_t>(NavoraMain(argc, argv, {PanelProc, RadioButtonProc, CheckBoxProc, RegisterToolClasses})));
 }

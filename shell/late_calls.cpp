@@ -10,12 +10,15 @@ struct Entry {
   int32_t failure;
 };
 
-std::array<Entry, static_cast<size_t>(LateCall::kCount)> g_calls = {{
-    {nullptr, kFailed},
-    {nullptr, kFailed},
-    {nullptr, kFailed},
-    {nullptr, kFailed},
-}};
+// Each entry starts with its callee's failure value; the openers fail silently.
+std::array<Entry, static_cast<size_t>(LateCall::kCount)> g_calls = [] {
+  std::array<Entry, static_cast<size_t>(LateCall::kCount)> calls{};
+  calls.fill({nullptr, kDone});
+  for (LateCall id : {LateCall::kReadDisplayFiles, LateCall::kMakeDustEntryName, LateCall::kCopyFileToDust,
+                      LateCall::kCopyFileFromDust})
+    calls[static_cast<size_t>(id)].failure = kFailed;
+  return calls;
+}();
 
 }  // namespace
 

@@ -10,6 +10,16 @@ enum class LateCall : uint8_t {
   kMakeDustEntryName,  // DustEntryName*: the stem of a new dust entry's name; 0 or -1
   kCopyFileToDust,     // DustCopy*: a file into its dust entry; 0 or -1
   kCopyFileFromDust,   // DustCopy*: a dust entry back to its former path; 0 or -1
+  // The tool windows' openers (menu rows name them by these ids); each answers 0.
+  kOpenSystemInfo,
+  kOpenDriveInfo,
+  kOpenMenuEditor,
+  kOpenKeyEditor,
+  kOpenControlPanel,
+  kOpenCalculator,
+  kOpenCalendar,
+  kOpenStartupEnv,
+  kOpenHelpBrowser,  // argument: the path, a const char*
   kCount,
 };
 

@@ -111,7 +111,8 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_FOLDER, {FolderProc, FrameProc}, RowInit::kCreate, nullptr, nullptr},
     // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
-    // icons, the screen saver and the tool classes
+    // icons and the screen saver
+    {0, {}, RowInit::kNone, nullptr, nullptr, true, nullptr, &ShellVariant::register_tool_classes},
 };
 
 constexpr size_t kReducedRowCount =
@@ -140,12 +141,22 @@ int32_t Initialise(const StartupRow& row, bool restart) {
   return kDone;
 }
 
-// Registers and initialises every row; the failure text of the row that stopped, or null.
+// What stopped the registration: a row's failure text, or a stage that printed its own.
+struct Stop {
+  bool stopped = false;
+  const char* text = nullptr;  // null: nothing to print
+};
+
+// Registers and initialises every row up to the one that stops start-up.
 // *saved_memory tells whether the restart's memory came back from memory.swp.
-const char* RegisterAll(std::span<const StartupRow> rows, const ShellVariant& variant, bool restart,
-                        bool* saved_memory) {
+Stop RegisterAll(std::span<const StartupRow> rows, const ShellVariant& variant, bool restart, bool* saved_memory) {
   for (const StartupRow& row : rows) {
     if (row.call) row.call();
+    if (row.variant_stage) {
+      const auto stage = variant.*row.variant_stage;
+      if (stage && stage() == kFailed) return {true, nullptr};
+      continue;
+    }
     if (row.variant_proc) {
       // A class this program leaves out is not there at all.
       const ClassProc proc = variant.*row.variant_proc;
@@ -158,9 +169,9 @@ const char* RegisterAll(std::span<const StartupRow> rows, const ShellVariant& va
     }
     const int32_t answer = Initialise(row, restart);
     if (row.init == RowInit::kCreateRestart) *saved_memory = restart && answer == kDone;
-    if (answer != kDone && row.failure_text) return row.failure_text;
+    if (answer != kDone && row.failure_text) return {true, row.failure_text};
   }
-  return nullptr;
+  return {};
 }
 
 void DeleteStateWorkFiles() {
@@ -238,8 +249,8 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   });
 
   bool saved_memory = false;
-  if (const char* failure = RegisterAll(parts.rows, parts.variant, restart, &saved_memory)) return FailStartup(failure);
-  // The launch batch file exists and is empty after every start.
+  const Stop stop = RegisterAll(parts.rows, parts.variant, restart, &saved_memory);
+  if (stop.stopped) return stop.text ? FailStartup(stop.text) : Shutdown(kStartupFailedCode);
   EmptyLaunchBatchFile();
   Console("[>5h");
 

@@ -32,6 +32,8 @@ struct ShellVariant {
   ClassProc panel = nullptr;
   ClassProc radio_button = nullptr;
   ClassProc check_box = nullptr;
+  // Registers the tool classes: 0, or -1 once it has said on the text screen what stopped it.
+  int32_t (*register_tool_classes)() = nullptr;
 };
 
 // One row of the registration table: procedures registered under class_id left to right (so
@@ -48,6 +50,9 @@ struct StartupRow {
   // The row's one procedure comes from the program's variant; while it is null there, the row
   // is neither registered nor initialised.
   ClassProc ShellVariant::*variant_proc = nullptr;
+  // A stage of the program's variant run in the row's place; its -1 stops start-up with
+  // nothing more printed and the screens as the stage left them.
+  int32_t (*ShellVariant::*variant_stage)() = nullptr;
 };
 
 // The services and classes of navora in their registration order.

@@ -330,6 +330,17 @@ int32_t RequestLaunch(const char* directory, const char* program, const char* fi
   return SendToClass(CLS_MENU_BAR, 0, MENU_LAUNCH, 0, 0, 0, 0, 0, 0, PtrToLParam(&request));
 }
 
+bool WindowLives(WindowHandle window, int16_t class_id) {
+  return HandleClass(window) == class_id && HandleNumber(window) == 0 && GetOwnerWindow(window) == window;
+}
+
+bool ClassHasWindow(int16_t class_id) {
+  for (int slot = 0; slot < kWindowSlots; ++slot)
+    if (WindowLives(MakeWindowHandle(class_id, slot, 0), class_id))
+      return true;
+  return false;
+}
+
 uint8_t ColourToTextPlanes(ColourCode colour) {
   return static_cast<uint8_t>(((colour & 0x03) ? 1 : 0) | ((colour & 0x0C) ? 2 : 0) | ((colour & 0x30) ? 4 : 0));
 }

@@ -111,6 +111,12 @@ int32_t SelectListItemByText(WindowHandle control, const char* text);
 int32_t GetNextSelectedItem(WindowHandle control, int resume, char* out, uint16_t capacity);
 // The menu bar's answer; -1 and nothing sent when a text is over 128 characters.
 int32_t RequestLaunch(const char* directory, const char* program, const char* file, int16_t x, int16_t y);
+// Whether a window lives is asked of the window manager, never of static data that a restart
+// loses while the windows come back: a window in use, hidden ones included, with this very
+// handle and the class.
+bool WindowLives(WindowHandle window, int16_t class_id);
+// Whether any window of the class is in use.
+bool ClassHasWindow(int16_t class_id);
 // Bit 0, 1, 2 for colour pairs 0, 1, 2.
 uint8_t ColourToTextPlanes(ColourCode colour);
 

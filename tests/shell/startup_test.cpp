@@ -139,7 +139,7 @@ int32_t VariantProc(MessageFrame frame) {
   return kDone;
 }
 
-TEST(StartupTable, TheReducedTableIsNavorasWithoutThePanelRadioButtonAndCheckBoxInOrder) {
+TEST(StartupTable, TheReducedTableIsNavorasWithoutThePanelRadioButtonCheckBoxAndToolClassesInOrder) {
   std::vector<const StartupRow*> kept;
   std::vector<int16_t> left_out;
   for (const StartupRow& row : NavoraStartupTable()) {
@@ -148,7 +148,9 @@ TEST(StartupTable, TheReducedTableIsNavorasWithoutThePanelRadioButtonAndCheckBox
     else
       kept.push_back(&row);
   }
-  EXPECT_EQ(left_out, (std::vector<int16_t>{CLS_PANEL, CLS_RADIO_BUTTON, CLS_CHECK_BOX}));
+  // The tool classes' row, the last, registers no class of its own.
+  EXPECT_EQ(left_out, (std::vector<int16_t>{CLS_PANEL, CLS_RADIO_BUTTON, CLS_CHECK_BOX, 0}));
+  EXPECT_EQ(NavoraStartupTable().back().variant_stage, &ShellVariant::register_tool_classes);
   const std::span<const StartupRow> reduced = ReducedStartupTable();
   ASSERT_EQ(reduced.size(), kept.size());
   for (size_t i = 0; i < kept.size(); ++i) {
@@ -158,6 +160,7 @@ TEST(StartupTable, TheReducedTableIsNavorasWithoutThePanelRadioButtonAndCheckBox
     EXPECT_EQ(reduced[i].init, kept[i]->init);
     EXPECT_EQ(reduced[i].call, kept[i]->call);
     EXPECT_EQ(reduced[i].variant_proc, nullptr);
+    EXPECT_EQ(reduced[i].variant_stage, nullptr);
   }
 }
 

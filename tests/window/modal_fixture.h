@@ -37,7 +37,7 @@ inline std::vector<WindowHandle> g_activations;
 inline std::map<WindowHandle, std::string> g_field_text;
 inline std::map<WindowHandle, uint16_t> g_field_max;
 
-inline bool IsModalClass(int16_t c) { return c == CLS_DIALOG || (c >= 1024 && c != CLS_CLOSE_BOX); }
+inline bool IsModalClass(int16_t c) { return c == CLS_DIALOG || (c >= 1024 && c <= 1279 && c != CLS_CLOSE_BOX); }
 
 // The modal windows standing, and the newest of them (fresh ids grow with nesting).
 inline int ModalDepth() {

@@ -1,0 +1,69 @@
+#include "tools/tool_classes.h"
+
+#include "core/file_service.h"
+#include "platform/crt.h"
+#include "tools/openers.h"
+#include "window/frame_proc.h"
+
+namespace {
+
+constexpr ToolClassRow kToolClasses[] = {
+    {CLS_TOOL_DRIVE_INFO, ToolPlaceholderProc, ToolInit::kFailsOnMinusOne, "1"},
+    {CLS_TOOL_SYSTEM_INFO, ToolPlaceholderProc, ToolInit::kNotSent, nullptr},
+    {CLS_TOOL_MENU_EDITOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "2"},
+    {CLS_TOOL_KEY_EDITOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "3"},
+    {CLS_TOOL_CALENDAR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "4"},
+    {CLS_TOOL_CALCULATOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "5"},
+    {CLS_TOOL_CONTROL_PANEL, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "6"},
+    {CLS_TOOL_SOUND, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "7"},
+    {CLS_TOOL_MOUSE, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "8"},
+    {CLS_TOOL_COLOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "9"},
+    {CLS_TOOL_TIME, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "10"},
+    {CLS_TOOL_STARTUP_ENV, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "10"},
+    {CLS_TOOL_RESET, ToolPlaceholderProc, ToolInit::kNotSent, nullptr},
+    {CLS_TOOL_BROWSER, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "11"},
+};
+
+int32_t g_da_ua_drive_count = 0;
+
+bool InitialisationFails(ToolInit init, int32_t answer) {
+  switch (init) {
+    case ToolInit::kNotSent:
+      return false;
+    case ToolInit::kFailsOnMinusOne:
+      return answer == kFailed;
+    case ToolInit::kFailsOnNonZero:
+      return answer != kDone;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::span<const ToolClassRow> ToolClassTable() { return kToolClasses; }
+
+int32_t RegisterToolClassRows(std::span<const ToolClassRow> rows) {
+  InstallOpenerCalls();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ToolClassRow& row = rows[i];
+    RegisterClassProc(row.class_id, -1, row.proc);
+    RegisterClassProc(row.class_id, -1, FrameProc);
+    int32_t answer = kDone;
+    if (row.init != ToolInit::kNotSent) answer = SendToClass(row.class_id, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+    if (i == 0) g_da_ua_drive_count = GetDaUaDriveCount();
+    if (InitialisationFails(row.init, answer)) {
+      crt::Printf("%s\n", row.failure_number);
+      return kFailed;
+    }
+  }
+  return kDone;
+}
+
+int32_t RegisterToolClasses() { return RegisterToolClassRows(ToolClassTable()); }
+
+int32_t KeptDaUaDriveCount() { return g_da_ua_drive_count; }
+
+int32_t ToolPlaceholderProc(MessageFrame frame) {
+  if (frame.message != MSG_CREATE) return kPassOn;
+  return frame.instance == 0 ? kDone : kFailed;
+}

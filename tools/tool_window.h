@@ -1,0 +1,30 @@
+// What every tool window shares besides its class and opener. A tool keeps its state in one
+// memory block whose handle is its window's user value, reached with LockedBlock
+// (window/control_block.h), which answers null when the value or the lock fails and unlocks
+// on every way out, harmlessly when a nested drain freed the block.
+#pragma once
+#include <cstdint>
+
+#include "core/message_bus.h"
+
+// The tools' private messages: build the controls, then show the window.
+inline constexpr uint16_t TOOL_BUILD = 0x7000;
+inline constexpr uint16_t TOOL_SHOW = 0x7001;
+
+inline constexpr uint16_t kHelpKey = 0x3F00;
+
+// The failure box of a tool: its caption and open-failure text, no buttons.
+void ShowToolFailure(const char* caption, const char* text);
+// A build that failed: the window is destroyed by the posted MSG_DESTROY once the box is
+// gone, so no hidden window stays behind.
+void FailToolBuild(WindowHandle self, const char* caption, const char* text);
+
+// MSG_SET_COLOURS handed on: the window's text and background colours to its controls 1, 2,
+// 3 ... up to the first number that has no control.
+void HandColoursToControls(WindowHandle self);
+
+// The number of the control whose handle lparam carries.
+constexpr uint8_t ControlNumberOf(LParam lparam) { return static_cast<uint8_t>(HiWord(lparam) & 0xFF); }
+
+// The HELP key: a browser on the help file in SHELLPATH. Answers 0, the key's answer.
+int32_t OpenToolHelp(const char* help_file);
