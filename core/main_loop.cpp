@@ -4,6 +4,7 @@
 
 #include "core/window_hooks.h"
 #include "platform/cpu.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -136,6 +137,12 @@ void DeliverEvent(const EventRecord& event) {
     default:  // consumed without delivery
       break;
   }
+}
+
+int32_t SaveStatesAndEndLoop(uint16_t code, const char* directory) {
+  SaveAllStates();
+  if (directory) dos::ChangeDir(directory);
+  return SendToClass(SVC_MAIN_LOOP, 0, MSG_DESTROY, 0, 0, 0, 0, 0, code, 0);
 }
 
 int32_t QueueMessage(WindowHandle target, uint16_t message, uint16_t wparam, LParam lparam) {

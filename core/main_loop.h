@@ -37,6 +37,11 @@ int32_t DispatchNextEvent();
 // Delivers an event as the poll does: kind 0 through the bus, kind 1 with SendMessage.
 void DeliverEvent(const EventRecord& event);
 
+// The save path of every planned end (a launch, memory compaction, the confirmed exit): every
+// class saves its state, the current directory changes to directory when one is given, and the
+// loop ends with code; answers MSG_DESTROY's answer. Nothing may touch a block afterwards.
+int32_t SaveStatesAndEndLoop(uint16_t code, const char* directory = nullptr);
+
 // Posts a message for SendMessage to target at a later poll: 0 queued, 1 queue full (the
 // message is dropped). lparam must outlive the poll: a value or long-lived storage.
 int32_t QueueMessage(WindowHandle target, uint16_t message, uint16_t wparam, LParam lparam);

@@ -39,6 +39,8 @@ int32_t StandIn(MessageFrame f, bool (*may_create)()) {
       return kDone;
     case MSG_QUERY_ACTIVATE:
       return kRefused;
+    case MSG_KEY:
+      return kPassToOwner;  // a focused stand-in must not take its window's keys
     default:
       return kPassOn;
   }

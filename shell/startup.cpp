@@ -16,11 +16,13 @@
 #include "platform/dos.h"
 #include "platform/ivt.h"
 #include "shell/folder_class.h"
+#include "shell/launch.h"
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
 #include "window/combo_box.h"
 #include "window/dialogs.h"
 #include "window/edit_field.h"
+#include "window/frame_proc.h"
 #include "window/label.h"
 #include "window/list_box.h"
 #include "window/mouse_cursor.h"
@@ -38,7 +40,6 @@ namespace {
 
 constexpr uint8_t kTimerCallbackVector = 0x07;
 constexpr uint8_t kCriticalErrorVector = 0x24;
-constexpr char kLaunchBatchName[] = "NVR.BAT";
 
 // The work files that the components save their state in; a fresh start deletes them so that
 // nothing of an earlier desktop is read back later. The histories (oldstr.dat, COM.LST) stay.
@@ -86,7 +87,7 @@ constexpr StartupRow kNavoraRows[] = {
     // the memory viewer and the frame procedure on SVC_MEMORY
     {SVC_FILE, {FileServiceProc}, RowInit::kCreate, kFileServiceFailText, nullptr},
     {SVC_WINDOW, {WindowManagerProc}, RowInit::kCreate, nullptr, nullptr},
-    {CLS_DESKTOP, {FolderProc}, RowInit::kNone, nullptr, nullptr},
+    {CLS_DESKTOP, {FolderProc, FrameProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_MAIN_LOOP, {MainLoopProc}, RowInit::kNone, nullptr, nullptr},
     // then the screen saver's event source behind these
     {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc, WindowManagerProc}, RowInit::kNone, nullptr, nullptr},
@@ -108,7 +109,7 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_EDIT_FIELD, {EditFieldProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
-    {CLS_FOLDER, {FolderProc}, RowInit::kCreate, nullptr, nullptr},
+    {CLS_FOLDER, {FolderProc, FrameProc}, RowInit::kCreate, nullptr, nullptr},
     // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
     // icons, the screen saver and the tool classes
 };
@@ -160,15 +161,6 @@ const char* RegisterAll(std::span<const StartupRow> rows, const ShellVariant& va
     if (answer != kDone && row.failure_text) return row.failure_text;
   }
   return nullptr;
-}
-
-// The launch batch file exists and is empty after every start; when it cannot be created the
-// start goes on.
-void EmptyLaunchBatchFile() {
-  char shell_path[kIniPathSize] = "";
-  ReadIniValue("SYSTEM", "SHELLPATH", shell_path, sizeof shell_path);
-  const crt::Stream s = crt::Open(std::string(shell_path) + kLaunchBatchName, "w");
-  if (s != crt::Stream::kNone) crt::Close(s);
 }
 
 void DeleteStateWorkFiles() {
@@ -247,6 +239,7 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
 
   bool saved_memory = false;
   if (const char* failure = RegisterAll(parts.rows, parts.variant, restart, &saved_memory)) return FailStartup(failure);
+  // The launch batch file exists and is empty after every start.
   EmptyLaunchBatchFile();
   Console("[>5h");
 

@@ -495,8 +495,7 @@ int32_t OnEventGet(EventRecord* e) {
 
 int32_t OnLaunch() {
   S().launch_pending = 0;
-  SaveAllStates();
-  SendToClass(SVC_MAIN_LOOP, 0, MSG_DESTROY, 0, 0, 0, 0, 0, 255, 0);
+  SaveStatesAndEndLoop(255);
   return kDone;
 }
 

@@ -6,7 +6,8 @@
 // visible), and takes the keys of the scene's loop while no box is open. With the argument
 // FIELD it builds instead, through the window manager, a window holding a focused edit field,
 // and ESC from the field ends the loop; with CONTROLS, a window of the two-state controls,
-// labels and a panel (see window_fixture.h), which RETURN ends.
+// labels and a panel (see window_fixture.h), which RETURN ends; with LIST, a window holding a
+// list box and an always-shown combo box.
 #include "tests/helpers/window_fixture.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "shell/startup.h"
 #include "tests/helpers/shell_program.h"
 #include "window/client_calls.h"
+#include "window/combo_box.h"
 #include "window/dialogs.h"
 #include "window/frame_proc.h"
 #include "window/edit_field.h"
@@ -276,6 +278,32 @@ int32_t BuildControlsWindow() {
   return kDone;
 }
 
+int32_t BuildListWindow() {
+  RegisterClassProc(kFieldOwnerClass, -1, FieldOwnerProc);
+  const WindowHandle window = CreateWindow(kFieldOwnerClass, WS_VISIBLE, kListWindowX, kListWindowY, kListWindowW,
+                                           kListWindowH, -1, 0, 0);
+  const WindowHandle list = CreateWindow(CLS_LIST_BOX, WS_VISIBLE, kListX, kListY, kListW, kListH, -1, 1, window);
+  const WindowHandle combo =
+      CreateWindow(CLS_COMBO_BOX, WS_VISIBLE | kComboAlwaysShown, kComboX, kComboY, kComboW, kComboH, -1, 2, window);
+  if (list == -1 || combo == -1) return kFailed;
+  // The combo makes its parts when its posted build message arrives.
+  while (DispatchNextEvent()) {
+  }
+  for (int i = 0; i < kListItems; ++i)
+    if (AddControlString(list, ListItem(i).c_str()) != kDone) return kFailed;
+  for (const char* item : kComboItems)
+    if (AddControlString(combo, item) != kDone) return kFailed;
+  InvalidateWindow(-1, 0, 0, 0, 0);
+  return kDone;
+}
+
+// The scene the first argument names.
+int32_t (*SceneBuilder(const std::string& mode))() {
+  if (mode == kFieldArgument) return BuildFieldWindow;
+  if (mode == kListArgument) return BuildListWindow;
+  return PaintScene;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,5 +311,5 @@ int main(int argc, char** argv) {
   if (mode == kControlsArgument)
     return RunAsShell(argc, argv,
                       {NavoraStartupTable(), BuildControlsWindow, {PanelProc, RadioButtonProc, CheckBoxProc}});
-  return RunAsShell(argc, argv, {NavoraStartupTable(), mode == kFieldArgument ? BuildFieldWindow : PaintScene});
+  return RunAsShell(argc, argv, {NavoraStartupTable(), SceneBuilder(mode)});
 }

@@ -2,6 +2,7 @@
 // screen. Owners are (slot + 1) * 256 + control number.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/drawing.h"
 #include "platform/sjis.h"
@@ -78,5 +79,18 @@ inline const char* const kLongLine = "この行はラベルに収まりません
 inline constexpr ControlPlace kPanel = {8, 288, 64, 112, 48};  // bevel
 inline constexpr ControlPlace kKeysLabel = {9, 64, 240, 160, 16};
 inline constexpr ControlPlace kMouseLabel = {10, 240, 240, 128, 16};
+
+// With the argument LIST: a window of the window manager holding a list box of 40 items in 10
+// rows (its bar in the right 16 pixels) and an always-shown combo box of four items whose list
+// has 2 rows; ESC from any of them ends the loop.
+inline constexpr char kListArgument[] = "LIST";
+inline constexpr int kListWindowX = 56, kListWindowY = 40, kListWindowW = 400, kListWindowH = 224;
+inline constexpr int kListX = 64, kListY = 64, kListW = 160, kListH = 160;
+inline constexpr int kListItems = 40;
+inline constexpr int kComboX = 256, kComboY = 64, kComboW = 160, kComboH = 48;
+inline const char* const kComboItems[] = {"ONE", "TWO", "漢字"_sj, "SIX"};
+
+// The list's item i: "ITEM 00" on.
+inline std::string ListItem(int i) { return "ITEM " + std::to_string(i / 10) + std::to_string(i % 10); }
 
 }  // namespace fixture

@@ -13,11 +13,13 @@
 
 extern char** environ;
 
-// Runs pc98 with args and the host environment changed by env ("NAME=value" sets, "NAME"
-// unsets); answers its exit status, and what it wrote on standard error in *err.
-inline int RunPc98(std::vector<std::string> args, std::string* err = nullptr, const std::vector<std::string>& env = {}) {
+// Runs pc98 (the build's, or the one at program) with args and the host environment changed by
+// env ("NAME=value" sets, "NAME" unsets); answers its exit status, and what it wrote on
+// standard error in *err.
+inline int RunPc98(std::vector<std::string> args, std::string* err = nullptr, const std::vector<std::string>& env = {},
+                   const std::string& program = NAVORA_PROGRAMS_DIR "/pc98") {
   namespace fs = std::filesystem;
-  args.insert(args.begin(), std::string(NAVORA_PROGRAMS_DIR) + "/pc98");
+  args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -212,7 +212,17 @@ TEST_F(FolderTest, WithoutTheIconClassTheDrivesAreSkipped) {
   const WindowHandle desk = MakeDesktop();
   ASSERT_NE(desk, kFailed);
   EXPECT_EQ(FindControlByNumber(desk, kFirstDriveIconNumber), kFailed);
-  EXPECT_NE(FindControlByNumber(desk, kDustBagNumber), kFailed);
+  const WindowHandle bag = FindControlByNumber(desk, kDustBagNumber);
+  ASSERT_NE(bag, kFailed);
+  // A key that reaches the stand-in bag goes on to the desktop, whose keys the menu bar takes.
+  static uint16_t desktop_key;
+  desktop_key = 0;
+  RegisterClassProc(CLS_DESKTOP, -1, [](MessageFrame f) {
+    if (f.message == MSG_KEY) desktop_key = f.wparam;
+    return kPassOn;
+  });
+  SendMessage(bag, MSG_KEY, 0x6B00, 0);
+  EXPECT_EQ(desktop_key, 0x6B00);
 }
 
 TEST_F(FolderTest, ABadDesktopOrDustDirectoryFailsTheDesktop) {

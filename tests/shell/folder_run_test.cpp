@@ -1,0 +1,178 @@
+// The desktop and a folder window in a real run: pc98 boots a machine whose NAVORA.EXE is the
+// shell with F10 carrying out A:\PLAN.TXT (found through NAVORA_BIN, as the start batch
+// file's tests find theirs), and the test reads the screenshots and the screen the run left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/mem.h"
+#include "tests/platform/png_decode.h"
+#include "tests/scenarios/pc98_process.h"
+#include "tests/shell/text_cells.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FolderRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("NAVORA_TEST_TMP");
+    dir_ = std::string(base ? base : "/tmp") + "/folder-run";
+    fs::remove_all(dir_);
+    // The build's programs beside the test build as navora: pc98 sets NAVORA_BIN to its own
+    // directory, so it is linked there by name.
+    const fs::path bin = dir_ + "/bin";
+    fs::create_directories(bin);
+    for (const auto& e : fs::directory_iterator(NAVORA_PROGRAMS_DIR)) {
+      const std::string name = e.path().filename();
+      if (name == "pc98") {
+        std::error_code ec;
+        fs::create_hard_link(e.path(), bin / name, ec);
+        if (ec) fs::copy_file(e.path(), bin / name);
+      } else if (name != "navora") {
+        fs::create_symlink(e.path(), bin / name);
+      }
+    }
+    fs::create_symlink(std::string(NAVORA_HELPERS_DIR) + "/plan/navora", bin / "navora");
+    // Drive A: as the installer leaves it.
+    const fs::path a = dir_ + "/m/drive-a";
+    const std::string programs = NAVORA_PROGRAMS_DIR;
+    fs::create_directories(a);
+    fs::copy(programs + "/dist/AUTOEXEC.BAT", a / "AUTOEXEC.BAT");
+    fs::copy(programs + "/dist/NAVORA", a / "NAVORA", fs::copy_options::recursive);
+    for (const char* d : {"DESKTOP", "DUST", "WORK", "SCRSAVE"}) fs::create_directories(a / "NAVORA" / d);
+    Put("m/drive-a/NAVORA/NVR.BAT", "");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Put(const std::string& rel, const std::string& bytes) const {
+    const fs::path path = dir_ + "/" + rel;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  int Run(const std::vector<std::string>& args, const std::string& script) const {
+    Put("script", script);
+    std::vector<std::string> all{"--machine", dir_ + "/m", "--headless", dir_ + "/script"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunPc98(all, nullptr, {}, dir_ + "/bin/pc98");
+  }
+
+  std::string Shot(const std::string& name) const { return "screenshot " + dir_ + "/" + name + "\n"; }
+
+  std::vector<pngtest::Rgb> Pixels(const std::string& name) const {
+    std::vector<pngtest::Rgb> pixels;
+    EXPECT_TRUE(pngtest::DecodePng(dir_ + "/" + name, &pixels)) << name;
+    pixels.resize(pngtest::kW * pngtest::kH);
+    return pixels;
+  }
+
+  std::string dir_;
+};
+
+bool Same(const pngtest::Rgb& p, const pngtest::Rgb& q) { return p.r == q.r && p.g == q.g && p.b == q.b; }
+
+// How many pixels of the rectangle differ from colour.
+int Differing(const std::vector<pngtest::Rgb>& px, int x, int y, int w, int h, const pngtest::Rgb& colour) {
+  int n = 0;
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i) n += !Same(px[j * pngtest::kW + i], colour);
+  return n;
+}
+
+// The smallest rectangle (x1, y1, x2, y2) that holds every pixel of the area that differs from
+// colour.
+std::vector<int> Bounds(const std::vector<pngtest::Rgb>& px, int x, int y, int w, int h, const pngtest::Rgb& colour) {
+  std::vector<int> b{640, 400, -1, -1};
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i)
+      if (!Same(px[j * pngtest::kW + i], colour)) b = {std::min(b[0], i), std::min(b[1], j), std::max(b[2], i), std::max(b[3], j)};
+  return b;
+}
+
+testing::AssertionResult Within(const std::vector<int>& b, int x1, int y1, int x2, int y2) {
+  if (b[2] < 0) return testing::AssertionFailure() << "nothing drawn";
+  if (b[0] < x1 || b[1] < y1 || b[2] > x2 || b[3] > y2)
+    return testing::AssertionFailure() << "drawn in (" << b[0] << ", " << b[1] << ")-(" << b[2] << ", " << b[3] << ")";
+  return testing::AssertionSuccess();
+}
+
+// The names that text rows show, by the words of the screen the run left.
+std::string RowText(int row) {
+  std::string s;
+  for (uint16_t w : textcells::TextRow(row)) s += w < 0x100 ? static_cast<char>(w) : '?';
+  return s;
+}
+
+int CountOf(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(FolderRun, TheDesktopAFolderOfTwentyFilesScrolledByARowAndADriveWithoutMedium) {
+  Put("m/drive-a/NAVORA/DESKTOP/MEMO.TXT", "memo\r\n");
+  for (int i = 1; i <= 24; ++i) Put("d/FILE" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".TXT", "x");
+  Put("m/drive-a/PLAN.TXT", "open D:\\*.*\r\nopen B:\\*.*\r\n");
+  std::string script = "wait 2000\n" + Shot("boot.png") + "key F10\nwait 2000\n" + Shot("open.png");
+  for (int i = 0; i < 3; ++i) script += "move 423 215\nclick left\nwait 300\n";
+  script += "move 600 380\nwait 300\n" + Shot("scrolled.png") + "key F10\nwait 2000\n" + Shot("not-ready.png") +
+            "key RETURN\nwait 1000\n" + Shot("after.png");
+  ASSERT_EQ(Run({"--drive", "D:=" + dir_ + "/d"}, script), 0);
+
+  const std::vector<pngtest::Rgb> boot = Pixels("boot.png");
+  const pngtest::Rgb desktop = boot[300 * pngtest::kW + 300];
+  // MEMO.TXT's icon at (44, 16), which icons draw from its byte column (40), and its name on
+  // text row 3 in columns 3 to 10.
+  EXPECT_TRUE(Within(Bounds(boot, 0, 16, 640, 32, desktop), 40, 16, 71, 47));
+  EXPECT_TRUE(Within(Bounds(boot, 0, 48, 640, 16, desktop), 24, 48, 87, 63));
+
+  // A 424x232 window at (16, 16), its shadow 8 pixels down and to the left, and nothing else.
+  const std::vector<pngtest::Rgb> open = Pixels("open.png");
+  EXPECT_EQ(Bounds(open, 0, 16, 640, 384, desktop), (std::vector<int>{8, 16, 439, 255}));
+  EXPECT_EQ(Differing(open, 0, 16, 8, 384, desktop), 0);
+  EXPECT_EQ(Differing(open, 16, 0, 624, 16, desktop), 0);
+  EXPECT_EQ(Differing(open, 440, 16, 200, 384, desktop), 0);
+  EXPECT_EQ(Differing(open, 8, 256, 632, 144, desktop), 0);
+  const std::vector<pngtest::Rgb> scrolled = Pixels("scrolled.png");
+  // Three lines down move the icons by one row of 48 pixels, onto themselves.
+  int moved = 0;
+  for (int y = 32; y < 176; ++y)
+    for (int x = 24; x < 400; ++x) moved += !Same(open[(y + 48) * pngtest::kW + x], scrolled[y * pngtest::kW + x]);
+  EXPECT_EQ(moved, 0);
+  // B: has no medium: the box (its text "ドライブの準備が出来ていません" is drawn into the planes)
+  // over the folder, and once it is answered the screen as it was, with no second window.
+  const std::vector<pngtest::Rgb> not_ready = Pixels("not-ready.png");
+  int boxed = 0;
+  for (size_t i = 0; i < not_ready.size(); ++i) boxed += !Same(not_ready[i], scrolled[i]);
+  EXPECT_GT(boxed, 10000);
+  const std::vector<pngtest::Rgb> after = Pixels("after.png");
+  int changed = 0;
+  for (size_t i = 0; i < after.size(); ++i) changed += !Same(after[i], scrolled[i]);
+  EXPECT_EQ(changed, 0);
+
+  // The screen the run left: the folder's names and status.
+  std::string error;
+  ASSERT_NE(machine::Open(dir_ + "/m/machine.state", machine::DefaultProfile(), &error), machine::OpenStatus::kFailed);
+  std::string names;
+  for (int row : {4, 7, 10, 13}) names += RowText(row) + "\n";
+  EXPECT_EQ(CountOf(names, "FILE"), 12) << names;
+  EXPECT_EQ(names.find("FILE04.TXT"), names.find("FILE")) << names;
+  EXPECT_NE(names.find("FILE15.TXT"), std::string::npos) << names;
+  EXPECT_NE(RowText(14).find("24 Files"), std::string::npos) << RowText(14);
+  // The names are black on the white window (the distribution's FILE_COLOR).
+  const size_t name_column = RowText(4).find("FILE04");
+  ASSERT_NE(name_column, std::string::npos);
+  EXPECT_EQ(mem::Read8(mem::kAttrSeg, static_cast<uint16_t>((4 * 80 + name_column) * 2)) >> 5, 0);
+  std::ifstream plan(dir_ + "/m/drive-a/PLAN.TXT", std::ios::binary);
+  EXPECT_TRUE(plan.good());
+  EXPECT_EQ(plan.peek(), std::char_traits<char>::eof());
+  machine::Close();
+}
+
+}  // namespace
