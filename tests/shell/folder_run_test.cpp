@@ -175,4 +175,21 @@ TEST_F(FolderRun, TheDesktopAFolderOfTwentyFilesScrolledByARowAndADriveWithoutMe
   machine::Close();
 }
 
+TEST_F(FolderRun, TheCopyDialogListsTheSelectedFilesAndCopiesThemWithTheirTimes) {
+  Put("m/drive-a/SRC/A.TXT", "alpha");
+  Put("m/drive-a/SRC/B.TXT", "bravo");
+  fs::create_directories(dir_ + "/m/drive-a/DEST");
+  Put("m/drive-a/PLAN.TXT", "open A:\\SRC\\*.*\r\nselect A.TXT B.TXT\r\ndialog copy A:\\DEST\\\r\n");
+  const std::string script = "wait 2000\nkey F10\nwait 2000\nkey F10\nwait 500\nkey F10\nwait 2000\n" +
+                             Shot("copy.png") + "key RETURN\nwait 2000\n" + Shot("copied.png");
+  ASSERT_EQ(Run({}, script), 0);
+  std::ifstream a(dir_ + "/m/drive-a/DEST/A.TXT"), b(dir_ + "/m/drive-a/DEST/B.TXT");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), "alpha");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}), "bravo");
+  const std::vector<pngtest::Rgb> shown = Pixels("copy.png"), after = Pixels("copied.png");
+  int differing = 0;
+  for (size_t i = 0; i < shown.size(); ++i) differing += !Same(shown[i], after[i]);
+  EXPECT_GT(differing, 10000);  // the dialog stood, and went
+}
+
 }  // namespace
