@@ -22,7 +22,9 @@ class FolderRun : public testing::Test {
  protected:
   void SetUp() override {
     const char* base = std::getenv("NAVORA_TEST_TMP");
-    dir_ = std::string(base ? base : "/tmp") + "/folder-run";
+    // One directory per test, since ctest runs them side by side.
+    dir_ = std::string(base ? base : "/tmp") + "/folder-run-" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     // The build's programs beside the test build as navora: pc98 sets NAVORA_BIN to its own
     // directory, so it is linked there by name.
