@@ -5,8 +5,8 @@
 //   select NAME ...           those items of the active folder window, which becomes the
 //                             menu target
 //   launch DIR|PROGRAM|FILE   a launch request
-//   dialog ...                the file operations' dialogs: not reachable yet, the line does
-//                             nothing
+//   dialog delete|copy TARGET|move TARGET|rename|copyname
+//                             that file-operation dialog on the menu target
 #include <cctype>
 #include <sstream>
 #include <string>
@@ -15,6 +15,7 @@
 #include "core/input_service.h"
 #include "platform/keyboard.h"
 #include "shell/file_lists.h"
+#include "shell/file_op_dialogs.h"
 #include "shell/folder_class.h"
 #include "shell/startup.h"
 #include "tests/helpers/plan_file.h"
@@ -68,6 +69,15 @@ void CarryOut(const std::string& line) {
     std::istringstream parts(rest);
     for (std::string& field : fields) std::getline(parts, field, '|');
     RequestLaunch(fields[0].c_str(), fields[1].c_str(), fields[2].c_str(), 0, 0);
+  } else if (verb == "dialog") {
+    std::istringstream parts(rest);
+    std::string which, target;
+    parts >> which >> target;
+    if (which == "delete") DeleteFilesDialog();
+    if (which == "copy") CopyFilesDialog(target.c_str());
+    if (which == "move") MoveFilesDialog(target.c_str());
+    if (which == "rename") RenameDialog();
+    if (which == "copyname") CopyByNameDialog();
   }
 }
 

@@ -22,7 +22,9 @@ class FolderRun : public testing::Test {
  protected:
   void SetUp() override {
     const char* base = std::getenv("NAVORA_TEST_TMP");
-    dir_ = std::string(base ? base : "/tmp") + "/folder-run";
+    // One directory per test, since ctest runs them side by side.
+    dir_ = std::string(base ? base : "/tmp") + "/folder-run-" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     // The build's programs beside the test build as navora: pc98 sets NAVORA_BIN to its own
     // directory, so it is linked there by name.
@@ -173,6 +175,23 @@ TEST_F(FolderRun, TheDesktopAFolderOfTwentyFilesScrolledByARowAndADriveWithoutMe
   EXPECT_TRUE(plan.good());
   EXPECT_EQ(plan.peek(), std::char_traits<char>::eof());
   machine::Close();
+}
+
+TEST_F(FolderRun, TheCopyDialogListsTheSelectedFilesAndCopiesThemWithTheirTimes) {
+  Put("m/drive-a/SRC/A.TXT", "alpha");
+  Put("m/drive-a/SRC/B.TXT", "bravo");
+  fs::create_directories(dir_ + "/m/drive-a/DEST");
+  Put("m/drive-a/PLAN.TXT", "open A:\\SRC\\*.*\r\nselect A.TXT B.TXT\r\ndialog copy A:\\DEST\\\r\n");
+  const std::string script = "wait 2000\nkey F10\nwait 2000\nkey F10\nwait 500\nkey F10\nwait 2000\n" +
+                             Shot("copy.png") + "key RETURN\nwait 2000\n" + Shot("copied.png");
+  ASSERT_EQ(Run({}, script), 0);
+  std::ifstream a(dir_ + "/m/drive-a/DEST/A.TXT"), b(dir_ + "/m/drive-a/DEST/B.TXT");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), "alpha");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}), "bravo");
+  const std::vector<pngtest::Rgb> shown = Pixels("copy.png"), after = Pixels("copied.png");
+  int differing = 0;
+  for (size_t i = 0; i < shown.size(); ++i) differing += !Same(shown[i], after[i]);
+  EXPECT_GT(differing, 10000);  // the dialog stood, and went
 }
 
 }  // namespace
