@@ -5,20 +5,21 @@
 
 namespace {
 
-struct Entry {
-  LateProc proc;
-  int32_t failure;
-};
+constexpr size_t kEntries = static_cast<size_t>(LateCall::kCount);
 
-std::array<Entry, static_cast<size_t>(LateCall::kCount)> g_calls = {{
-    {nullptr, kFailed},
-}};
+// With nobody to read the user's menus and keys there is nothing that failed to load: the
+// built-in menus simply stay.
+constexpr int32_t FailureValue(LateCall id) { return id == LateCall::kReadWinMenuKeys ? kDone : kFailed; }
+
+std::array<LateProc, kEntries> g_calls = {};
 
 }  // namespace
 
-void SetLateCall(LateCall id, LateProc proc) { g_calls[static_cast<size_t>(id)].proc = proc; }
+void SetLateCall(LateCall id, LateProc proc) {
+  if (static_cast<size_t>(id) < kEntries) g_calls[static_cast<size_t>(id)] = proc;
+}
 
 int32_t CallLate(LateCall id, LParam argument) {
-  const Entry& e = g_calls[static_cast<size_t>(id)];
-  return e.proc ? e.proc(argument) : e.failure;
+  const size_t i = static_cast<size_t>(id);
+  return i < kEntries && g_calls[i] ? g_calls[i](argument) : FailureValue(id);
 }

@@ -16,11 +16,13 @@
 #include "platform/dos.h"
 #include "platform/ivt.h"
 #include "shell/folder_class.h"
+#include "shell/menu_bar.h"
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
 #include "window/combo_box.h"
 #include "window/dialogs.h"
 #include "window/edit_field.h"
+#include "window/frame_proc.h"
 #include "window/label.h"
 #include "window/list_box.h"
 #include "window/mouse_cursor.h"
@@ -109,8 +111,11 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_FOLDER, {FolderProc}, RowInit::kCreate, nullptr, nullptr},
-    // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
-    // icons, the screen saver and the tool classes
+    // associations and group files
+    {CLS_MENU_BAR, {MenuBarProc}, RowInit::kCreate, kEnvironmentFailText, nullptr},
+    // The frame procedure goes in front only once the menu bar's class stands.
+    {CLS_MENU_BAR, {FrameProc}, RowInit::kNone, nullptr, nullptr},
+    // desktop icons, the screen saver and the tool classes
 };
 
 constexpr size_t kReducedRowCount =
