@@ -272,10 +272,12 @@ void CycleTitles(bool next) {
   QueueMessage(title, MENU_DONE, 0, 0);
 }
 
+// With no window below the bar there is nobody to give the activation to: nothing happens.
 void OnRefocus() {
   if (GetActiveWindow() == g_bar.self) {
     const WindowHandle below = GetNextWindow(g_bar.self);
-    if (below != 0 && below != kFailed) ActivateWindow(below);
+    if (below == 0 || below == kFailed) return;
+    ActivateWindow(below);
   }
   RepaintScreen();
 }
