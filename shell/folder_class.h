@@ -10,6 +10,7 @@
 #include "core/drawing.h"
 #include "core/message_bus.h"
 #include "core/path_helpers.h"
+#include "shell/menu_bar.h"
 
 inline constexpr int16_t CLS_FOLDER = 276;
 inline constexpr int16_t CLS_DESKTOP = 277;
@@ -17,9 +18,7 @@ inline constexpr int16_t CLS_DESKTOP_ICON = 283;
 inline constexpr int16_t CLS_DUST_BAG = 284;
 inline constexpr int16_t CLS_SCREEN_SAVER = 287;
 
-// The menu bar's messages to windows, and the folder class's own.
-inline constexpr uint16_t MENU_COMMAND = 0x4105;
-inline constexpr uint16_t MENU_WINDOW_LIST = 0x410D;
+// The folder class's own messages (the menu bar's are in its header).
 inline constexpr uint16_t FOLDER_ZOOM_BACK = 0x7001;
 inline constexpr uint16_t FOLDER_OPEN_SELECTED = 0x7002;
 inline constexpr uint16_t FOLDER_DELETE = 0x7003;

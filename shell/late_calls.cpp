@@ -5,26 +5,33 @@
 
 namespace {
 
-struct Entry {
-  LateProc proc;
-  int32_t failure;
-};
+constexpr size_t kEntries = static_cast<size_t>(LateCall::kCount);
 
-// Each entry starts with its callee's failure value; the openers fail silently.
-std::array<Entry, static_cast<size_t>(LateCall::kCount)> g_calls = [] {
-  std::array<Entry, static_cast<size_t>(LateCall::kCount)> calls{};
-  calls.fill({nullptr, kDone});
-  for (LateCall id : {LateCall::kReadDisplayFiles, LateCall::kMakeDustEntryName, LateCall::kCopyFileToDust,
-                      LateCall::kCopyFileFromDust})
-    calls[static_cast<size_t>(id)].failure = kFailed;
-  return calls;
-}();
+// Each empty entry answers its callee's failure value. The openers and the menu callbacks
+// fail silently; with nobody to read the user's menus and keys there is nothing that failed
+// to load (the built-in menus simply stay).
+constexpr int32_t FailureValue(LateCall id) {
+  switch (id) {
+    case LateCall::kReadDisplayFiles:
+    case LateCall::kMakeDustEntryName:
+    case LateCall::kCopyFileToDust:
+    case LateCall::kCopyFileFromDust:
+    case LateCall::kShowFolderMenu:
+      return kFailed;
+    default:
+      return kDone;
+  }
+}
+
+std::array<LateProc, kEntries> g_calls = {};
 
 }  // namespace
 
-void SetLateCall(LateCall id, LateProc proc) { g_calls[static_cast<size_t>(id)].proc = proc; }
+void SetLateCall(LateCall id, LateProc proc) {
+  if (static_cast<size_t>(id) < kEntries) g_calls[static_cast<size_t>(id)] = proc;
+}
 
 int32_t CallLate(LateCall id, LParam argument) {
-  const Entry& e = g_calls[static_cast<size_t>(id)];
-  return e.proc ? e.proc(argument) : e.failure;
+  const size_t i = static_cast<size_t>(id);
+  return i < kEntries && g_calls[i] ? g_calls[i](argument) : FailureValue(id);
 }

@@ -3,24 +3,41 @@
 #pragma once
 #include <cstdint>
 
+#include "core/drawing.h"
 #include "core/message_bus.h"
 
 enum class LateCall : uint8_t {
+  kNone,              // no call: a menu row without a callback
   kReadDisplayFiles,  // the folder class's [FOLDER] DISP_FILE entries; answers 0
   kMakeDustEntryName,  // DustEntryName*: the stem of a new dust entry's name; 0 or -1
   kCopyFileToDust,     // DustCopy*: a file into its dust entry; 0 or -1
   kCopyFileFromDust,   // DustCopy*: a dust entry back to its former path; 0 or -1
-  // The tool windows' openers (menu rows name them by these ids); each answers 0.
+  // The built-in menus' callbacks, each given a pointer to an empty text (their answer is not
+  // used); a menu row's callback token in MENUITEM.DEF is its id.
   kOpenSystemInfo,
   kOpenDriveInfo,
   kOpenMenuEditor,
   kOpenKeyEditor,
   kOpenControlPanel,
+  kOpenMemoryViewer,
+  kConfirmExit,
   kOpenCalculator,
   kOpenCalendar,
+  kEmptyDustBag,
+  kRestoreFromDustDialog,
   kOpenStartupEnv,
-  kOpenHelpBrowser,  // argument: the path, a const char*
+  kShowVersionBox,
+  kOpenHelpBrowser,  // argument -> the path
+  kShowFolderMenu,   // argument -> FolderMenuCall
+  kReadWinMenuKeys,  // the user's menus and keys: 0, or -1 when the settings cannot be loaded
   kCount,
+};
+
+// The folder menu of window popped up at (x, y) in colour.
+struct FolderMenuCall {
+  WindowHandle window;
+  int16_t x, y;
+  ColourCode colour;
 };
 
 using LateProc = int32_t (*)(LParam argument);

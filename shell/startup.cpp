@@ -17,6 +17,7 @@
 #include "platform/ivt.h"
 #include "shell/folder_class.h"
 #include "shell/launch.h"
+#include "shell/menu_bar.h"
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
 #include "window/combo_box.h"
@@ -110,8 +111,11 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_FOLDER, {FolderProc, FrameProc}, RowInit::kCreate, nullptr, nullptr},
-    // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
-    // icons and the screen saver
+    // associations and group files
+    {CLS_MENU_BAR, {MenuBarProc}, RowInit::kCreate, kEnvironmentFailText, nullptr},
+    // The frame procedure goes in front only once the menu bar's class stands.
+    {CLS_MENU_BAR, {FrameProc}, RowInit::kNone, nullptr, nullptr},
+    // desktop icons and the screen saver
     {0, {}, RowInit::kNone, nullptr, nullptr, true, nullptr, &ShellVariant::register_tool_classes},
 };
 

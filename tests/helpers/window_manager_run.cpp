@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/device_layer.h"
+#include "core/input_service.h"
 #include "core/main_loop.h"
 #include "core/path_helpers.h"
 #include "platform/crt.h"
@@ -93,7 +94,10 @@ int32_t BuildFreshDesktop() {
 }
 
 std::vector<StartupRow> Rows() {
-  std::vector<StartupRow> rows(NavoraStartupTable().begin(), NavoraStartupTable().end());
+  // A desktop of its own without a menu bar, which a restart would otherwise make.
+  std::vector<StartupRow> rows;
+  for (const StartupRow& row : NavoraStartupTable())
+    if (row.class_id != CLS_MENU_BAR) rows.push_back(row);
   rows.push_back({kFixtureClass, {FixtureProc}, RowInit::kNone, nullptr, nullptr});
   rows.push_back({SVC_WINDOW, {standin::RepaintProc<ColourOf>, ImageNoteProc}, RowInit::kNone, nullptr, nullptr});
   return rows;

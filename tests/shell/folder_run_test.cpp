@@ -130,16 +130,16 @@ TEST_F(FolderRun, TheDesktopAFolderOfTwentyFilesScrolledByARowAndADriveWithoutMe
   const std::vector<pngtest::Rgb> boot = Pixels("boot.png");
   const pngtest::Rgb desktop = boot[300 * pngtest::kW + 300];
   // MEMO.TXT's icon at (44, 16), which icons draw from its byte column (40), and its name on
-  // text row 3 in columns 3 to 10.
-  EXPECT_TRUE(Within(Bounds(boot, 0, 16, 640, 32, desktop), 40, 16, 71, 47));
+  // text row 3 in columns 3 to 10. The menu bar's shadow covers rows 16 to 23.
+  EXPECT_TRUE(Within(Bounds(boot, 0, 24, 640, 24, desktop), 40, 24, 71, 47));
   EXPECT_TRUE(Within(Bounds(boot, 0, 48, 640, 16, desktop), 24, 48, 87, 63));
 
-  // A 424x232 window at (16, 16), its shadow 8 pixels down and to the left, and nothing else.
+  // A 424x232 window at (16, 16), its shadow 8 pixels down and to the left, and nothing else
+  // below the menu bar and its shadow.
   const std::vector<pngtest::Rgb> open = Pixels("open.png");
-  EXPECT_EQ(Bounds(open, 0, 16, 640, 384, desktop), (std::vector<int>{8, 16, 439, 255}));
-  EXPECT_EQ(Differing(open, 0, 16, 8, 384, desktop), 0);
-  EXPECT_EQ(Differing(open, 16, 0, 624, 16, desktop), 0);
-  EXPECT_EQ(Differing(open, 440, 16, 200, 384, desktop), 0);
+  EXPECT_EQ(Bounds(open, 0, 24, 640, 376, desktop), (std::vector<int>{8, 24, 439, 255}));
+  EXPECT_EQ(Differing(open, 0, 24, 8, 376, desktop), 0);
+  EXPECT_EQ(Differing(open, 440, 24, 200, 376, desktop), 0);
   EXPECT_EQ(Differing(open, 8, 256, 632, 144, desktop), 0);
   const std::vector<pngtest::Rgb> scrolled = Pixels("scrolled.png");
   // Three lines down move the icons by one row of 48 pixels, onto themselves.
@@ -154,8 +154,9 @@ TEST_F(FolderRun, TheDesktopAFolderOfTwentyFilesScrolledByARowAndADriveWithoutMe
   for (size_t i = 0; i < not_ready.size(); ++i) boxed += !Same(not_ready[i], scrolled[i]);
   EXPECT_GT(boxed, 10000);
   const std::vector<pngtest::Rgb> after = Pixels("after.png");
+  // The clock in the menu bar has moved on meanwhile.
   int changed = 0;
-  for (size_t i = 0; i < after.size(); ++i) changed += !Same(after[i], scrolled[i]);
+  for (size_t i = 16 * pngtest::kW; i < after.size(); ++i) changed += !Same(after[i], scrolled[i]);
   EXPECT_EQ(changed, 0);
 
   // The screen the run left: the folder's names and status.

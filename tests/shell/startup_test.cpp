@@ -112,7 +112,10 @@ class Startup : public StartupTest {
     StartupTest::SetUp();
     g_seen = Seen{};
     g_fresh_answer = 0;
-    rows_.assign(NavoraStartupTable().begin(), NavoraStartupTable().end());
+    // Its own desktop has no menu bar, which a restart would otherwise make, clock timer and all.
+    rows_.clear();
+    for (const StartupRow& row : NavoraStartupTable())
+      if (row.class_id != CLS_MENU_BAR) rows_.push_back(row);
     rows_.push_back({kProbeClass, {ProbeProc}, RowInit::kNone, nullptr, loopend::QueuePlannedEnd});
   }
 
