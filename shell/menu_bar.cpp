@@ -13,8 +13,11 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
+#include "shell/exit_and_version.h"
+#include "shell/file_op_dialogs.h"
 #include "shell/folder_class.h"
 #include "shell/late_calls.h"
+#include "shell/launch.h"
 #include "window/client_calls.h"
 #include "window/control_block.h"
 #include "window/delivery.h"
@@ -54,6 +57,9 @@ int32_t InitialiseClass() {
   RegisterClassProc(CLS_MENU_TITLE, -1, MenuTitleProc);
   SendToClass(CLS_MENU_TITLE, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
   // The pulldowns' class joins here once it exists.
+  SetLateCall(LateCall::kConfirmExit, [](LParam) { return ConfirmExit(); });
+  SetLateCall(LateCall::kShowVersionBox, [](LParam) { return ShowVersionBox(); });
+  SetLateCall(LateCall::kRestoreFromDustDialog, [](LParam) -> int32_t { return RestoreFromDustDialog(); });
 
   char value[kIniPathSize] = "";
   g_bar.row_margin = 16;
@@ -580,9 +586,9 @@ int32_t MenuBarProc(MessageFrame f) {
       if (g_bar.self) CycleTitles(f.message == MENU_NEXT);
       return kDone;
     case MENU_RUN:
+      return HandleMenuRun(f, g_bar.zoom_x, g_bar.zoom_y);
     case MENU_LAUNCH:
-      // Launching joins the bar with the launch of programs.
-      return kDone;
+      return HandleMenuLaunch(f);
     case MENU_SHORTCUT:
       return OnShortcut(f.wparam, f.lparam);
     case MENU_REFOCUS:
