@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "shell/dust_bag.h"
+
 namespace {
 
 struct Entry {
@@ -12,8 +14,9 @@ struct Entry {
 
 std::array<Entry, static_cast<size_t>(LateCall::kCount)> g_calls = {{
     {nullptr, kFailed},
-    {nullptr, kFailed},
-    {nullptr, kFailed},
+    {MakeDustEntryNameCall, kFailed},
+    {CopyFileToDustCall, kFailed},
+    {CopyFileFromDustCall, kFailed},
     {nullptr, kFailed},
 }};
 

@@ -7,9 +7,10 @@
 
 enum class LateCall : uint8_t {
   kReadDisplayFiles,  // the folder class's [FOLDER] DISP_FILE entries; answers 0
-  kMakeDustEntryName,  // DustEntryName*: the stem of a new dust entry's name; 0 or -1
+  kMakeDustEntryName,  // DustEntryName*: a free name for a move's next dust entry; 0 or -1
   kCopyFileToDust,     // DustCopy*: a file into its dust entry; 0 or -1
   kCopyFileFromDust,   // DustCopy*: a dust entry back to its former path; 0 or -1
+  kRestoreFromDustDialog,  // no argument: the dust bag's restore dialog; its result, or -1
   kCount,
 };
 
