@@ -168,9 +168,11 @@ int32_t SaveState() {
   return kDone;
 }
 
-// A handle that does not name a live bag is dropped: the desktop's control keeps the one it
-// was created with.
+// A handle that does not name a live bag is dropped for the desktop's own.
 int32_t RestoreState() {
+  const FolderSlot& desktop = GetFolderSlot(0);
+  g_bag.window = desktop.in_use ? FindControlByNumber(desktop.window, kDustBagNumber) : 0;
+  if (g_bag.window == kFailed) g_bag.window = 0;
   const int fd = OpenWorkFileRead(kDustStateName);
   if (fd >= 0) {
     uint8_t bytes[4] = {};
