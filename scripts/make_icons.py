@@ -322,6 +322,55 @@ def network_picture():
     return rows(c)
 
 
+def sack(c, x, top, bottom, width):
+    """A sack tied at its neck: the neck at top, the body widening to width below it."""
+    box(c, x - 2, top, x + 1, top + 2, "d")  # the tied neck
+    height = bottom - top - 3
+    for i in range(height + 1):
+        half = max(2, min(width // 2, 2 + (width // 2) * (i + 1) * 3 // (2 * (height + 1))))
+        y = top + 3 + i
+        for px in range(x - half, x + half):
+            edge = px in (x - half, x + half - 1) or i == height
+            c[y][px] = "#" if edge else "y"
+
+
+def scraps(c, points):
+    for n, (x, y) in enumerate(points):
+        box(c, x, y, x + 1, y + 1, "rcoG"[n % 4], None)
+
+
+def dust_full_picture():
+    c = canvas()
+    sack(c, 16, 3, 29, 26)
+    return rows(c)
+
+
+def dust_empty_picture():
+    c = canvas()
+    sack(c, 16, 18, 29, 22)  # slack and low
+    return rows(c)
+
+
+# The emptying: the sack shaken, its contents falling out and away.
+def dust_frame(n):
+    c = canvas()
+    if n == 2:
+        sack(c, 14, 2, 28, 26)
+    elif n == 3:
+        sack(c, 18, 2, 24, 22)
+        scraps(c, [(8, 26), (14, 27), (22, 28)])
+    elif n == 4:
+        sack(c, 16, 2, 20, 18)
+        scraps(c, [(4, 24), (10, 28), (16, 25), (22, 29), (27, 26)])
+    elif n == 5:
+        sack(c, 16, 2, 16, 14)
+        scraps(c, [(2, 29), (7, 27), (12, 29), (18, 28), (23, 29), (28, 27)])
+    else:
+        sack(c, 16, 10, 22, 18)
+        scraps(c, [(1, 30), (29, 30)])
+    return rows(c)
+
+
 # The pictures of each directory below dist/NAVORA.
 PICTURES = {
     "ICONS": {
@@ -338,6 +387,9 @@ PICTURES = {
         "RAM.ICO": ram_picture(),
         "SUBST.ICO": subst_picture(),
         "NET.ICO": network_picture(),
+        "DUST03.ICO": dust_empty_picture(),
+        "DUST11.ICO": dust_full_picture(),
+        **{f"DUST1{n}.ICO": dust_frame(n) for n in range(2, 7)},
     },
     "CURSORS": {
         "ARROW.ICO": ARROW,

@@ -60,11 +60,20 @@ bool FreshName(const std::string& dir, std::string* out) {
   return false;
 }
 
-// Reads from into the fresh file to and gives it from's time after the last byte: 0, or
-// the text of what failed. Both handles are closed on return.
-const char* CopyData(uint16_t in, uint16_t out) {
+// Writes the framing's header, reads past its skipped bytes, then copies the rest of in into
+// the fresh file out and gives it in's time after the last byte: 0, or the text of what
+// failed. Both handles are closed on return.
+const char* CopyData(uint16_t in, uint16_t out, const CopyFraming& framing) {
   const char* failure = nullptr;
-  for (;;) {
+  uint16_t done = 0;
+  if (framing.skip &&
+      (framing.skip > g_buffer.size || g_calls.read(in, g_buffer.data, framing.skip, &done) != dos::kOk ||
+       done != framing.skip))
+    failure = kCannotReadFile;
+  if (!failure && framing.header_size &&
+      (g_calls.write(out, framing.header, framing.header_size, &done) != dos::kOk || done != framing.header_size))
+    failure = kCannotWriteFile;
+  while (!failure) {
     uint16_t got = 0;
     if (g_calls.read(in, g_buffer.data, g_buffer.size, &got) != dos::kOk) {
       failure = kCannotReadFile;
@@ -85,7 +94,7 @@ const char* CopyData(uint16_t in, uint16_t out) {
   return failure;
 }
 
-int32_t CopyHeld(std::string_view to, std::string_view from) {
+int32_t CopyHeld(std::string_view to, std::string_view from, const CopyFraming& framing) {
   if (to.size() > kMaxPath || from.size() > kMaxPath) return Fail(kCannotOpenFile);
   std::string true_to, true_from;
   if (!TrueNameOf(to, &true_to) || !TrueNameOf(from, &true_from)) return Fail(kCannotOpenFile);
@@ -102,7 +111,7 @@ int32_t CopyHeld(std::string_view to, std::string_view from) {
     dos::Close(in);
     return Fail(kCannotOpenFile);
   }
-  const char* failure = CopyData(in, out);
+  const char* failure = CopyData(in, out, framing);
   if (!failure && replacing && dos::Delete(to) != dos::kOk) failure = kCannotWriteFile;
   if (!failure && dos::Rename(temp, to) != dos::kOk) failure = kCannotWriteFile;
   if (failure) {
@@ -157,10 +166,12 @@ const CopyBuffer& GetCopyBuffer() { return g_buffer; }
 
 void SetCopyFileCalls(const CopyFileCalls& calls) { g_calls = calls; }
 
-int32_t CopyFileKeepTime(std::string_view to, std::string_view from) {
-  if (g_buffer.data) return CopyHeld(to, from);
+int32_t CopyFileKeepTime(std::string_view to, std::string_view from) { return CopyFileFramed(to, from, {}); }
+
+int32_t CopyFileFramed(std::string_view to, std::string_view from, const CopyFraming& framing) {
+  if (g_buffer.data) return CopyHeld(to, from, framing);
   AllocCopyBuffer();
-  const int32_t answer = CopyHeld(to, from);
+  const int32_t answer = CopyHeld(to, from, framing);
   FreeCopyBuffer();
   return answer;
 }

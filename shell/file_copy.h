@@ -46,6 +46,15 @@ inline constexpr const char* kCannotCopyIntoItself = "Cannot Copy Directory Into
 // itself when the caller holds none.
 int32_t CopyFileKeepTime(std::string_view to, std::string_view from);
 
+// What a copy puts before the data and leaves out of the source: the dust entries' header.
+struct CopyFraming {
+  const uint8_t* header = nullptr;  // written ahead of the data
+  uint16_t header_size = 0;
+  uint16_t skip = 0;  // the source's first bytes, not copied; a shorter source cannot be read
+};
+// CopyFileKeepTime with a framing.
+int32_t CopyFileFramed(std::string_view to, std::string_view from, const CopyFraming& framing);
+
 // Copies every entry that source matches; with recursive 1 directories too, each into a
 // directory of its name below target's directory. A target with a name part receives every
 // matching file. 0, or -1 from the first copy that failed (what was copied before stays).

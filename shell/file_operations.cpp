@@ -7,6 +7,7 @@
 #include "core/window_hooks.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
+#include "shell/dust_bag.h"
 #include "shell/file_copy.h"
 #include "shell/late_calls.h"
 #include "shell/link_table.h"
@@ -19,7 +20,6 @@ FileOpState g_state{kFileOpDelete, {}};
 
 constexpr uint8_t kTargetNumber = 5;
 constexpr uint8_t kAllEntries = 0x37;
-constexpr int kLastEntryNumber = 999;
 
 const char* TargetCaption() { return FileOps().mode == kFileOpMove ? "ファイル移動"_sj : "ファイル複写"_sj; }
 
@@ -34,11 +34,6 @@ bool IsDirectory(const std::string& path) {
   uint8_t dta[dos::kFindDataSize];
   dos::SetDta(dta, sizeof dta);
   return dos::FindFirst(path, kAllEntries) == dos::kOk && (dta[dos::kFindAttr] & dos::kDirectory);
-}
-
-bool Exists(const std::string& path) {
-  uint8_t attributes = 0;
-  return dos::GetAttributes(path, &attributes) != dos::kFileNotFound;
 }
 
 // "X:rest" without a '\' after the colon: X's current directory, '\' and rest.
@@ -70,33 +65,17 @@ int32_t DustCall(LateCall id, const std::string& to, const std::string& from) {
   return answer;
 }
 
-// A dust entry name that nothing holds: stem.NNN from *counter up, the next stem past 999.
-std::string FreeDustEntry(uint32_t stem, int* counter) {
-  for (;;) {
-    if (*counter > kLastEntryNumber) {
-      ++stem;
-      *counter = 0;
-    }
-    char name[16];
-    std::snprintf(name, sizeof name, "%08lx.%03d", static_cast<unsigned long>(stem), *counter);
-    const std::string path = std::string(FileOps().target) + name;
-    if (!Exists(path)) return path;
-    ++*counter;
-  }
-}
-
-// One item of the dust modes: false ends the operation.
-bool ToDust(const char* source, int* counter) {
-  DustEntryName name{0};
-  if (CallLate(LateCall::kMakeDustEntryName, PtrToLParam(&name)) != 0) return false;
-  const std::string entry = FreeDustEntry(name.stem, counter);
+// One item of the dust modes: false ends the operation. The name record runs over the whole
+// operation, so that its entries take ascending names.
+bool ToDust(const char* source, DustEntryName* name) {
+  if (CallLate(LateCall::kMakeDustEntryName, PtrToLParam(name)) != 0) return false;
+  const std::string entry = name->path;
   if (DustCall(LateCall::kCopyFileToDust, entry, source) != 0) return false;
   if (dos::Delete(source) != dos::kOk) {
     // The bag never holds a copy of a file that is still in its place.
     dos::Delete(entry);
     return false;
   }
-  ++*counter;
   return true;
 }
 
@@ -135,7 +114,7 @@ int32_t PrepareTarget(const char* typed) {
 
 int32_t RunOperationOverItems(const OpItemSource& items) {
   const char* target = FileOps().target;
-  int counter = 0;
+  DustEntryName dust_name{};
   char text[kOpItemTextSize];
   for (int n = 0; items(n, text, sizeof text); ++n) {
     switch (FileOps().mode) {
@@ -146,7 +125,7 @@ int32_t RunOperationOverItems(const OpItemSource& items) {
         if (CopyWithBuffer(target, text) != 0) return 1;
         break;
       case kFileOpToDust:
-        if (!ToDust(text, &counter)) return 0;
+        if (!ToDust(text, &dust_name)) return 0;
         break;
       case kFileOpFromDust:
         FromDust(text);

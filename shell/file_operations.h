@@ -20,14 +20,6 @@ enum FileOpMode : int16_t {
 // "name,path" takes up to 142 bytes.
 inline constexpr uint16_t kOpItemTextSize = 160;
 
-// The records of the dust bag's entry helpers, reached through late calls.
-struct DustEntryName {
-  uint32_t stem;  // out: DOS date << 16 | DOS time of now
-};
-struct DustCopy {
-  const char* to;
-  const char* from;
-};
 
 // The program's one operation mode and target text (the directory with its '\' once the
 // operation runs; the dust directory in the dust modes).

@@ -15,12 +15,14 @@
 #include "core/window_hooks.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
+#include "shell/dust_bag.h"
 #include "shell/file_lists.h"
 #include "shell/folder_items.h"
 #include "shell/folder_view.h"
 #include "shell/late_calls.h"
 #include "shell/stand_in_classes.h"
 #include "window/client_calls.h"
+#include "window/frame_proc.h"
 #include "window/zoom.h"
 
 namespace {
@@ -110,6 +112,7 @@ int32_t InitFolderClass() {
   // The frame buttons' fresh id is kept in saved control handles: it must be taken here, in
   // this order, on every start.
   RegisterClassProc(CLS_DUST_BAG, -1, DustBagProc);
+  RegisterClassProc(CLS_DUST_BAG, -1, FrameProc);
   g_state.frame_button_class = static_cast<int16_t>(RegisterClassProc(-1, -1, FrameButtonProc));
   if (IniValue("FOLDER", "FILE_WIDTH", value, sizeof value))
     g_state.icon_cell_w = IconCellWidthFromSetting(value, g_state.icon_cell_w);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "shell/dust_bag.h"
+
 namespace {
 
 constexpr size_t kEntries = static_cast<size_t>(LateCall::kCount);
@@ -23,7 +25,14 @@ constexpr int32_t FailureValue(LateCall id) {
   }
 }
 
-std::array<LateProc, kEntries> g_calls = {};
+// The dust bag's entry helpers stand from the start.
+std::array<LateProc, kEntries> g_calls = [] {
+  std::array<LateProc, kEntries> calls{};
+  calls[static_cast<size_t>(LateCall::kMakeDustEntryName)] = MakeDustEntryNameCall;
+  calls[static_cast<size_t>(LateCall::kCopyFileToDust)] = CopyFileToDustCall;
+  calls[static_cast<size_t>(LateCall::kCopyFileFromDust)] = CopyFileFromDustCall;
+  return calls;
+}();
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 enum class LateCall : uint8_t {
   kNone,              // no call: a menu row without a callback
   kReadDisplayFiles,  // the folder class's [FOLDER] DISP_FILE entries; answers 0
-  kMakeDustEntryName,  // DustEntryName*: the stem of a new dust entry's name; 0 or -1
+  kMakeDustEntryName,  // DustEntryName*: a free name for a move's next dust entry; 0 or -1
   kCopyFileToDust,     // DustCopy*: a file into its dust entry; 0 or -1
   kCopyFileFromDust,   // DustCopy*: a dust entry back to its former path; 0 or -1
   // The built-in menus' callbacks, each given a pointer to an empty text (their answer is not

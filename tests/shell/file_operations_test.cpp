@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 
 #include "platform/sjis.h"
+#include "shell/dust_bag.h"
 #include "shell/late_calls.h"
 #include "tests/shell/file_ops_fixture.h"
 
@@ -127,10 +130,15 @@ TEST_F(FileOperations, DeleteGoesOnPastWhatCannotGo) {
   EXPECT_TRUE(g_boxes.empty());
 }
 
-// Stand-ins for the dust bag's helpers: a fixed stem, an entry holding the data only.
+// Stand-ins for the dust bag's helpers: names of a fixed stem from the record's counter up,
+// past those that exist, and an entry holding the data only.
 std::vector<std::string> g_dust_calls;
 int32_t FixedStem(LParam a) {
-  LParamToPtr<DustEntryName>(a)->stem = 0x1ca351ef;
+  DustEntryName* name = LParamToPtr<DustEntryName>(a);
+  uint8_t attributes = 0;
+  do {
+    std::snprintf(name->path, sizeof name->path, "A:\\DUST\\1ca351ef.%03d", name->counter++);
+  } while (dos::GetAttributes(name->path, &attributes) == dos::kOk);
   return 0;
 }
 int32_t CopyBack(LParam a) {

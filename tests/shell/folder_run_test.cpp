@@ -135,12 +135,12 @@ TEST_F(FolderRun, TheDesktopAFolderOfTwentyFilesScrolledByARowAndADriveWithoutMe
   EXPECT_TRUE(Within(Bounds(boot, 0, 48, 640, 16, desktop), 24, 48, 87, 63));
 
   // A 424x232 window at (16, 16), its shadow 8 pixels down and to the left, and nothing else
-  // below the menu bar and its shadow.
+  // below the menu bar and its shadow but the dust bag at (552, 336).
   const std::vector<pngtest::Rgb> open = Pixels("open.png");
-  EXPECT_EQ(Bounds(open, 0, 24, 640, 376, desktop), (std::vector<int>{8, 24, 439, 255}));
+  EXPECT_EQ(Bounds(open, 0, 24, 640, 312, desktop), (std::vector<int>{8, 24, 439, 255}));
   EXPECT_EQ(Differing(open, 0, 24, 8, 376, desktop), 0);
-  EXPECT_EQ(Differing(open, 440, 24, 200, 376, desktop), 0);
-  EXPECT_EQ(Differing(open, 8, 256, 632, 144, desktop), 0);
+  EXPECT_EQ(Differing(open, 440, 24, 200, 312, desktop), 0);
+  EXPECT_EQ(Differing(open, 8, 256, 544, 144, desktop), 0);
   const std::vector<pngtest::Rgb> scrolled = Pixels("scrolled.png");
   // Three lines down move the icons by one row of 48 pixels, onto themselves.
   int moved = 0;
