@@ -1,5 +1,6 @@
 @echo off
 PATH A:\NAVORA
+SET NVR_INI=A:\NAVORA\
 A:
 cd \NAVORA
 NAVORA.BAT

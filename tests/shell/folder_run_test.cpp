@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,30 @@ TEST_F(FolderRun, TheCopyDialogListsTheSelectedFilesAndCopiesThemWithTheirTimes)
   int differing = 0;
   for (size_t i = 0; i < shown.size(); ++i) differing += !Same(shown[i], after[i]);
   EXPECT_GT(differing, 10000);  // the dialog stood, and went
+}
+
+// A launch from the shell: the batch file runs the program, starts the shell again with "R",
+// and the desktop with its folder window comes back as it was.
+TEST_F(FolderRun, ALaunchRunsTheProgramAndTheRestartBringsTheDesktopBack) {
+  Put("m/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\n");
+  Put("m/drive-a/NAVORA/DESKTOP/MEMO.TXT", "memo\r\n");
+  Put("m/drive-a/PLAN.TXT", "open A:\\NAVORA\\DESKTOP\\*.*\r\nlaunch A:\\|NOTE|A:\\NOTE.TXT\r\n");
+  const std::string script =
+      "wait 2000\nkey F10\nwait 2000\nmove 600 380\nwait 300\n" + Shot("before.png") + "key F10\nwait 6000\n" + Shot("after.png");
+  ASSERT_EQ(Run({}, script), 0);
+  std::ifstream note(dir_ + "/m/drive-a/NOTE.TXT", std::ios::binary);
+  std::ostringstream text;
+  text << note.rdbuf();
+  EXPECT_EQ(text.str(), "note in drive-a\n");
+  // Below the menu bar's clock the screen is the one before the launch, but for the pointer
+  // at (600, 380): over the dust bag it showed the move shape, which the restart puts back.
+  const std::vector<pngtest::Rgb> before = Pixels("before.png"), after = Pixels("after.png");
+  int changed = 0;
+  for (int y = 16; y < pngtest::kH; ++y)
+    for (int x = 0; x < pngtest::kW; ++x)
+      if (!(x >= 600 && x < 616 && y >= 380 && y < 396))
+        changed += !Same(after[y * pngtest::kW + x], before[y * pngtest::kW + x]);
+  EXPECT_EQ(changed, 0);
 }
 
 }  // namespace
