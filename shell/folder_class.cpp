@@ -15,9 +15,11 @@
 #include "core/window_hooks.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
+#include "shell/desktop_icon.h"
 #include "shell/file_lists.h"
 #include "shell/folder_items.h"
 #include "shell/folder_view.h"
+#include "shell/frame_button.h"
 #include "shell/late_calls.h"
 #include "shell/stand_in_classes.h"
 #include "window/client_calls.h"
@@ -651,6 +653,10 @@ int32_t FolderProc(MessageFrame f) {
       return SetFolderView(f);
     case FOLDER_COMPACT_MEMORY:
       return OnClassMessage(f);
+    case CTL_CLICKED:
+      if (!desktop && HandleNumber(static_cast<WindowHandle>(f.lparam)) == kIconiseButtonNumber)
+        IconiseFolderWindow(self);
+      return kDone;
     case CTL_GET_ITEM_STATE:
       return AnswerItemState(g_slots[slot].list, f.wparam, reinterpret_cast<ItemState*>(f.lparam));
     case CTL_GET_STRING:

@@ -24,12 +24,12 @@ bool DustDirSearchable() {
   return answer == 0 || answer == kFileNotFound || answer == kNoMoreFiles;
 }
 
-int32_t StandIn(MessageFrame f, bool (*may_create)()) {
+int32_t StandIn(MessageFrame f) {
   const WindowHandle self = static_cast<WindowHandle>(MakeLParam(static_cast<uint16_t>(f.class_id),
                                                                  static_cast<uint16_t>(f.instance)));
   switch (f.message) {
     case MSG_CREATE:
-      return f.instance == 0 || !may_create || may_create() ? kDone : kFailed;
+      return f.instance == 0 || DustDirSearchable() ? kDone : kFailed;
     case MSG_PAINT:
     case MSG_PAINT_ACTIVE:
       FillRects(self, f.wparam, LParamToPtr<const PixelRect>(f.lparam), static_cast<ColourCode>(f.e));
@@ -61,6 +61,5 @@ int32_t GetDustDir(char* out, size_t out_size) {
   return CopyPath(out, out_size, dir);
 }
 
-int32_t DustBagProc(MessageFrame frame) { return StandIn(frame, DustDirSearchable); }
+int32_t DustBagProc(MessageFrame frame) { return StandIn(frame); }
 
-int32_t FrameButtonProc(MessageFrame frame) { return StandIn(frame, nullptr); }

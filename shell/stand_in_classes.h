@@ -1,5 +1,5 @@
-// Stand-ins for two classes that the folder class registers before the parts that build them
-// exist: each refuses its creation by its own rule, fills its cells with its background,
+// A stand-in for the dust bag, which the folder class registers before the part that builds
+// it exists: it refuses its creation by its own rule, fills its cells with its background,
 // destroys itself on MSG_DESTROY, never takes the activation and passes on everything else.
 #pragma once
 #include <cstddef>
@@ -13,5 +13,3 @@ int32_t GetDustDir(char* out, size_t out_size);
 
 // The dust bag: its creation is refused when the dust directory cannot be searched.
 int32_t DustBagProc(MessageFrame frame);
-// The folder windows' frame buttons.
-int32_t FrameButtonProc(MessageFrame frame);

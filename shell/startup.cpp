@@ -15,6 +15,7 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/ivt.h"
+#include "shell/desktop_icon.h"
 #include "shell/folder_class.h"
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
@@ -110,8 +111,9 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_FOLDER, {FolderProc, FrameProc}, RowInit::kCreate, nullptr, nullptr},
-    // associations, group files, the menu bar (failing with kEnvironmentFailText), desktop
-    // icons, the screen saver and the tool classes
+    // associations, group files and the menu bar (failing with kEnvironmentFailText)
+    {CLS_DESKTOP_ICON, {DesktopIconProc, FrameProc}, RowInit::kNone, nullptr, nullptr},
+    // the screen saver and the tool classes
 };
 
 constexpr size_t kReducedRowCount =

@@ -132,13 +132,20 @@ TEST_F(FolderRun, TheDesktopAFolderOfTwentyFilesScrolledByARowAndADriveWithoutMe
   EXPECT_TRUE(Within(Bounds(boot, 0, 16, 640, 32, desktop), 40, 16, 71, 47));
   EXPECT_TRUE(Within(Bounds(boot, 0, 48, 640, 16, desktop), 24, 48, 87, 63));
 
-  // A 424x232 window at (16, 16), its shadow 8 pixels down and to the left, and nothing else.
+  // The four drives' icons in one column from (592, 64).
+  EXPECT_TRUE(Within(Bounds(boot, 440, 16, 200, 384, desktop), 592, 64, 639, 303));
+  // A 424x232 window at (16, 16), its shadow 8 pixels down and to the left, and nothing else
+  // but the drive icons as they were.
   const std::vector<pngtest::Rgb> open = Pixels("open.png");
-  EXPECT_EQ(Bounds(open, 0, 16, 640, 384, desktop), (std::vector<int>{8, 16, 439, 255}));
+  EXPECT_EQ(Bounds(open, 0, 16, 592, 384, desktop), (std::vector<int>{8, 16, 439, 255}));
   EXPECT_EQ(Differing(open, 0, 16, 8, 384, desktop), 0);
   EXPECT_EQ(Differing(open, 16, 0, 624, 16, desktop), 0);
-  EXPECT_EQ(Differing(open, 440, 16, 200, 384, desktop), 0);
-  EXPECT_EQ(Differing(open, 8, 256, 632, 144, desktop), 0);
+  EXPECT_EQ(Differing(open, 440, 16, 152, 384, desktop), 0);
+  EXPECT_EQ(Differing(open, 8, 256, 584, 144, desktop), 0);
+  int icons_changed = 0;
+  for (int y = 16; y < 400; ++y)
+    for (int x = 592; x < 640; ++x) icons_changed += !Same(open[y * pngtest::kW + x], boot[y * pngtest::kW + x]);
+  EXPECT_EQ(icons_changed, 0);
   const std::vector<pngtest::Rgb> scrolled = Pixels("scrolled.png");
   // Three lines down move the icons by one row of 48 pixels, onto themselves.
   int moved = 0;
