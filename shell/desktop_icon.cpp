@@ -111,6 +111,8 @@ bool MakeIcon(WindowHandle desktop, WindowHandle window, const char* text, const
   UnlockHandle(block);
   SetWindowData(icon, block);
   ShowWindow(icon);
+  // The desktop never takes the activation, so showing its control asks for no repaint.
+  RepaintScreen();
   return true;
 }
 
