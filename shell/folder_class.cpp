@@ -159,9 +159,10 @@ void CreateDriveIcons(WindowHandle desktop, int16_t colour) {
     const MemHandle block = AllocHandle(sizeof(DesktopIcon), 0);
     auto* data = block == kNoHandle ? nullptr : LockHandleAs<DesktopIcon>(block);
     if (!data) {
-      // An icon without its block could not answer its own messages.
+      // An icon without its block could not answer its own messages; its MSG_DESTROY would
+      // free whatever block its empty user value names.
       FreeHandle(block);
-      SendMessage(icon, MSG_DESTROY, 0, 0);
+      DestroyWindow(icon);
       continue;
     }
     *data = DesktopIcon{};
