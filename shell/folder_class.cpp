@@ -15,12 +15,13 @@
 #include "core/window_hooks.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
+#include "shell/desktop_icon.h"
 #include "shell/dust_bag.h"
 #include "shell/file_lists.h"
 #include "shell/folder_items.h"
 #include "shell/folder_view.h"
+#include "shell/frame_button.h"
 #include "shell/late_calls.h"
-#include "shell/stand_in_classes.h"
 #include "window/client_calls.h"
 #include "window/frame_proc.h"
 #include "window/zoom.h"
@@ -160,9 +161,10 @@ void CreateDriveIcons(WindowHandle desktop, int16_t colour) {
     const MemHandle block = AllocHandle(sizeof(DesktopIcon), 0);
     auto* data = block == kNoHandle ? nullptr : LockHandleAs<DesktopIcon>(block);
     if (!data) {
-      // An icon without its block could not answer its own messages.
+      // An icon without its block could not answer its own messages; its MSG_DESTROY would
+      // free whatever block its empty user value names.
       FreeHandle(block);
-      SendMessage(icon, MSG_DESTROY, 0, 0);
+      DestroyWindow(icon);
       continue;
     }
     *data = DesktopIcon{};
@@ -654,6 +656,10 @@ int32_t FolderProc(MessageFrame f) {
       return SetFolderView(f);
     case FOLDER_COMPACT_MEMORY:
       return OnClassMessage(f);
+    case CTL_CLICKED:
+      if (!desktop && HandleNumber(static_cast<WindowHandle>(f.lparam)) == kIconiseButtonNumber)
+        IconiseFolderWindow(self);
+      return kDone;
     case CTL_GET_ITEM_STATE:
       return AnswerItemState(g_slots[slot].list, f.wparam, reinterpret_cast<ItemState*>(f.lparam));
     case CTL_GET_STRING:

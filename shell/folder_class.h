@@ -102,14 +102,6 @@ struct FolderClassState {
 FolderSlot& GetFolderSlot(int i);
 FolderClassState& FolderState();
 
-// The block of a desktop icon, its user value (a drive's or an iconised folder's).
-struct DesktopIcon {
-  WindowHandle folder_window;  // 0 for a drive
-  char caption[80];
-  char icon_file[13];
-  char path[kPathSize];
-};
-
 int32_t FolderProc(MessageFrame frame);
 
 // The slot in use whose window is the handle: 0 to 15, or -1.

@@ -15,6 +15,7 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/ivt.h"
+#include "shell/desktop_icon.h"
 #include "shell/folder_class.h"
 #include "shell/launch.h"
 #include "shell/menu_bar.h"
@@ -115,7 +116,8 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_MENU_BAR, {MenuBarProc}, RowInit::kCreate, kEnvironmentFailText, nullptr},
     // The frame procedure goes in front only once the menu bar's class stands.
     {CLS_MENU_BAR, {FrameProc}, RowInit::kNone, nullptr, nullptr},
-    // desktop icons and the screen saver
+    {CLS_DESKTOP_ICON, {DesktopIconProc, FrameProc}, RowInit::kNone, nullptr, nullptr},
+    // the screen saver
     {0, {}, RowInit::kNone, nullptr, nullptr, true, nullptr, &ShellVariant::register_tool_classes},
 };
 

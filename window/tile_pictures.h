@@ -1,5 +1,6 @@
 // The relief pictures of the tile painters: the 9-tile frame sets, the bar sets, the window
-// frame's four-plane pairs, and the 16x16 pictures (arrows, check-box diamonds, close box).
+// frame's four-plane pairs, and the 16x16 pictures (arrows, check-box diamonds, close box,
+// frame buttons).
 // The bevel plain set and the close box are the system's fixed bytes; the others are drawn
 // here as text pictures and turned into the same bytes at compile time.
 #pragma once
@@ -146,20 +147,21 @@ inline constexpr std::array<int, 4> kRowOrder = {0, 1, 2, 3};
 
 enum class Direction { kUp, kDown, kLeft, kRight };
 
-// A square with the bevel's relief (highlight top and right, shadow left and bottom; the other
-// way round when pressed) and the outline of an arrowhead whose tip points in direction.
+// The edge of a 16x16 square with the bevel's relief: highlight top and right, shadow left
+// and bottom; the other way round when pressed.
+constexpr Pixel16 BevelEdge(int x, int y, bool pressed) {
+  const bool lit_edge = y == 0 || x == 15;
+  const bool dark_edge = x == 0 || y == 15;
+  const bool corner = (x == 0 && y == 0) || (x == 15 && y == 15);  // the vertical edge wins
+  const bool highlight = lit_edge && !(corner && x == 0);
+  const bool shadow = dark_edge && !(corner && x == 15);
+  return pressed ? Pixel16{shadow, highlight} : Pixel16{highlight, shadow};
+}
+
+// The bevelled square and the outline of an arrowhead whose tip points in direction.
 consteval Picture16 Arrow(Direction d, bool pressed) {
   const auto rule = [d, pressed](int x, int y) {
-    const bool lit_edge = y == 0 || x == 15;
-    const bool dark_edge = x == 0 || y == 15;
-    const bool corner = (x == 0 && y == 0) || (x == 15 && y == 15);  // the vertical edge wins
-    bool highlight = lit_edge && !(corner && x == 0);
-    bool shadow = dark_edge && !(corner && x == 15);
-    if (pressed) {
-      const bool h = highlight;
-      highlight = shadow;
-      shadow = h;
-    }
+    const auto [highlight, shadow] = BevelEdge(x, y, pressed);
     // Along the arrow (a from the tip side, 5 to 10) and across it (b, 0 to 15).
     int a = y, b = x;
     if (d == Direction::kDown) a = 15 - y;
@@ -183,6 +185,32 @@ consteval Picture16 Diamond(bool sunken) {
     return Pixel16{edge && upper != sunken, edge && upper == sunken};
   };
   return Picture(rule, kRowOrder);
+}
+
+enum class FrameButton { kFilter, kIconise, kInvert };
+
+// The bevelled square with the button's sign in shadow: a funnel (filter), a small window
+// (iconise), a square half dark and half light (invert).
+consteval Picture16 FrameButtonPicture(FrameButton b, bool pressed) {
+  const auto rule = [b, pressed](int x, int y) {
+    const auto [highlight, shadow] = BevelEdge(x, y, pressed);
+    bool sign_shadow = false, sign_highlight = false;
+    if (b == FrameButton::kFilter) {
+      const int spread = y - 4;
+      sign_shadow = (y >= 4 && y <= 8 && x >= 3 + spread && x <= 12 - spread) ||
+                    (y >= 9 && y <= 11 && x >= 7 && x <= 8);
+    } else if (b == FrameButton::kIconise) {
+      const bool inside = x >= 5 && x <= 10 && y >= 6 && y <= 10;
+      sign_shadow = inside && (x == 5 || x == 10 || y == 6 || y == 7 || y == 10);
+    } else {
+      const bool inside = x >= 4 && x <= 11 && y >= 4 && y <= 11;
+      const bool outline = x == 4 || x == 11 || y == 4 || y == 11;
+      sign_shadow = inside && (outline || x <= 7);
+      sign_highlight = inside && !outline && x >= 8;
+    }
+    return Pixel16{highlight || sign_highlight, shadow || sign_shadow};
+  };
+  return Picture(rule, kColumnOrder);
 }
 
 }  // namespace tile_art
@@ -413,6 +441,14 @@ inline constexpr Picture16 kArrowRightPressed = tile_art::Arrow(tile_art::Direct
 // Check-box diamonds, in the order top-left, top-right, bottom-left, bottom-right.
 inline constexpr Picture16 kDiamondUnticked = tile_art::Diamond(false);
 inline constexpr Picture16 kDiamondTicked = tile_art::Diamond(true);
+
+// The folder windows' frame buttons, in PaintIcon16's order.
+inline constexpr Picture16 kFilterButton = tile_art::FrameButtonPicture(tile_art::FrameButton::kFilter, false);
+inline constexpr Picture16 kFilterButtonPressed = tile_art::FrameButtonPicture(tile_art::FrameButton::kFilter, true);
+inline constexpr Picture16 kIconiseButton = tile_art::FrameButtonPicture(tile_art::FrameButton::kIconise, false);
+inline constexpr Picture16 kIconiseButtonPressed = tile_art::FrameButtonPicture(tile_art::FrameButton::kIconise, true);
+inline constexpr Picture16 kInvertButton = tile_art::FrameButtonPicture(tile_art::FrameButton::kInvert, false);
+inline constexpr Picture16 kInvertButtonPressed = tile_art::FrameButtonPicture(tile_art::FrameButton::kInvert, true);
 
 // The close box, in PaintIcon16's order (top-left, bottom-left, top-right, bottom-right).
 inline constexpr Picture16 kCloseBoxNormal = {{

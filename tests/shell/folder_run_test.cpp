@@ -135,13 +135,20 @@ TEST_F(FolderRun, TheDesktopAFolderOfTwentyFilesScrolledByARowAndADriveWithoutMe
   EXPECT_TRUE(Within(Bounds(boot, 0, 24, 640, 24, desktop), 40, 24, 71, 47));
   EXPECT_TRUE(Within(Bounds(boot, 0, 48, 640, 16, desktop), 24, 48, 87, 63));
 
+  // The four drives' icons in one column from (592, 64).
+  EXPECT_TRUE(Within(Bounds(boot, 440, 24, 200, 312, desktop), 592, 64, 639, 303));
   // A 424x232 window at (16, 16), its shadow 8 pixels down and to the left, and nothing else
-  // below the menu bar and its shadow but the dust bag at (552, 336).
+  // below the menu bar and its shadow but the drive icons as they were and the dust bag at
+  // (552, 336).
   const std::vector<pngtest::Rgb> open = Pixels("open.png");
-  EXPECT_EQ(Bounds(open, 0, 24, 640, 312, desktop), (std::vector<int>{8, 24, 439, 255}));
+  EXPECT_EQ(Bounds(open, 0, 24, 592, 312, desktop), (std::vector<int>{8, 24, 439, 255}));
   EXPECT_EQ(Differing(open, 0, 24, 8, 376, desktop), 0);
-  EXPECT_EQ(Differing(open, 440, 24, 200, 312, desktop), 0);
+  EXPECT_EQ(Differing(open, 440, 24, 152, 312, desktop), 0);
   EXPECT_EQ(Differing(open, 8, 256, 544, 144, desktop), 0);
+  int icons_changed = 0;
+  for (int y = 24; y < 336; ++y)
+    for (int x = 592; x < 640; ++x) icons_changed += !Same(open[y * pngtest::kW + x], boot[y * pngtest::kW + x]);
+  EXPECT_EQ(icons_changed, 0);
   const std::vector<pngtest::Rgb> scrolled = Pixels("scrolled.png");
   // Three lines down move the icons by one row of 48 pixels, onto themselves.
   int moved = 0;

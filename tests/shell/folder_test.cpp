@@ -6,15 +6,13 @@
 #include "core/input_service.h"
 #include "core/path_helpers.h"
 #include "platform/sjis.h"
+#include "shell/desktop_icon.h"
 #include "tests/shell/folder_fixture.h"
 
 namespace {
 
 using foldertest::FolderTest;
 using foldertest::g_boxes;
-
-// A class that stands in for the desktop icons, so that the drive icons can be made.
-int32_t IconProbe(MessageFrame f) { return f.message == MSG_CREATE ? kDone : kPassOn; }
 
 // A folder window put straight into a slot, as its creation leaves it.
 constexpr char kShellWork[] = "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n";
@@ -176,7 +174,7 @@ TEST_F(FolderTest, TheDesktopWithItsDustBagAndDriveIconsInColumnsOfFour) {
     SCOPED_TRACE(n);
     SetDriveCount(n);
     StartFolders();
-    RegisterClassProc(CLS_DESKTOP_ICON, -1, IconProbe);
+    RegisterClassProc(CLS_DESKTOP_ICON, -1, DesktopIconProc);
     const WindowHandle desk = MakeDesktop();
     ASSERT_NE(desk, kFailed);
     EXPECT_EQ(FindFolderSlot(desk), 0);
@@ -199,7 +197,7 @@ TEST_F(FolderTest, TheDesktopWithItsDustBagAndDriveIconsInColumnsOfFour) {
       const std::string drive{static_cast<char>('A' + k), ':'};
       EXPECT_EQ(std::string(data->caption), "  " + drive);
       EXPECT_EQ(std::string(data->path), drive + "\\*.*");
-      EXPECT_EQ(data->folder_window, 0);
+      EXPECT_EQ(data->FolderWindow(), 0);
       UnlockHandle(static_cast<MemHandle>(block));
     }
     DestroyWindow(desk);
@@ -341,7 +339,7 @@ TEST_F(OpenedFolders, SetFolderPathKeepsTheOldTextOrCloses) {
 }
 
 TEST_F(OpenedFolders, ClosingZoomsToTheParentsWindowElseTheDriveIconElseTheCorner) {
-  RegisterClassProc(CLS_DESKTOP_ICON, -1, IconProbe);
+  RegisterClassProc(CLS_DESKTOP_ICON, -1, DesktopIconProc);
   // The drive icons of a desktop made again, now that their class exists.
   DestroyWindow(desk_);
   GetFolderSlot(0) = FolderSlot{};
