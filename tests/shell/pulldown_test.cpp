@@ -126,7 +126,10 @@ class PulldownTest : public ctltest::ControlTest {
   void SetUp() override {
     ControlTest::SetUp();
     g_log = {};
-    MenuBar() = MenuBarState{0, 0, kTextColour, 16, 2};
+    MenuBar() = MenuBarState{};
+    MenuBar().text_colour = kTextColour;
+    MenuBar().row_margin = 16;
+    MenuBar().painter = 2;
     RegisterClassProc(CLS_VSCROLL_BAR, -1, VScrollBarProc);
     SendToClass(CLS_VSCROLL_BAR, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
     RegisterClassProc(CLS_VSCROLL_BAR, -1, ScrollBarProbe);
