@@ -40,6 +40,9 @@ void StartMenus() {
   RegisterClassProc(CLS_MENU_BAR, -1, OpenLikeTheMenuBar);
   RegisterClassProc(CLS_PULLDOWN, -1, PulldownProc);
   SendToClass(CLS_PULLDOWN, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  // The layout the menu bar reads from the settings without a graphic font.
+  MenuBar().row_margin = 16;
+  MenuBar().painter = 2;
   RegisterClassProc(kDesktopClass, -1, Handled);
   CreateWindow(kDesktopClass, WS_VISIBLE | WS_OWN_FRAME, 0, 0, 640, 400, -1, 0, 0);
   Repaint();
