@@ -18,6 +18,7 @@
 #include "shell/folder_class.h"
 #include "shell/late_calls.h"
 #include "shell/launch.h"
+#include "shell/pulldown.h"
 #include "window/client_calls.h"
 #include "window/control_block.h"
 #include "window/delivery.h"
@@ -56,7 +57,8 @@ int32_t InitialiseClass() {
   ResetShortcuts();
   RegisterClassProc(CLS_MENU_TITLE, -1, MenuTitleProc);
   SendToClass(CLS_MENU_TITLE, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
-  // The pulldowns' class joins here once it exists.
+  RegisterClassProc(CLS_PULLDOWN, -1, PulldownProc);
+  SendToClass(CLS_PULLDOWN, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
   SetLateCall(LateCall::kConfirmExit, [](LParam) { return ConfirmExit(); });
   SetLateCall(LateCall::kShowVersionBox, [](LParam) { return ShowVersionBox(); });
   SetLateCall(LateCall::kRestoreFromDustDialog, [](LParam) -> int32_t { return RestoreFromDustDialog(); });

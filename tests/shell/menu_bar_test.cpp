@@ -161,6 +161,8 @@ TEST_F(MenuBarTest, ShortcutBeforeTheBarWindowExistsIsNotHandled) {
 }
 
 TEST_F(MenuBarTest, CarryingOutClosesPulldownsSetsTheZoomPointThenSends) {
+  // The bar's own pulldown class answers in front of the probe: without it the probe records.
+  ASSERT_EQ(UnregisterClassProc(CLS_PULLDOWN), 0);
   const WindowHandle folder = CreateWindow(CLS_FOLDER, 7, 40, 40, 200, 100, 0x33, 0, 0);
   ActivateWindow(folder);
   g_received.clear();
@@ -247,7 +249,10 @@ TEST_F(MenuBarTest, TitlesOpenAndCloseInPairsAndRefuseWhileOpening) {
 }
 
 TEST_F(MenuBarTest, WithoutPulldownsTheBarOpensNothing) {
-  UnregisterClassProc(CLS_PULLDOWN);
+  // The bar's pulldowns and the probe behind them.
+  while (UnregisterClassProc(CLS_PULLDOWN) == 0) {
+  }
+  ASSERT_EQ(ClassHasProc(CLS_PULLDOWN), 0);
   SendMessage(Title(1), MENU_OPEN, 0, 0);
   EXPECT_EQ(Pulldowns(), 0);
   EXPECT_EQ(MenuBar().opening, 0);
