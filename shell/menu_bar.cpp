@@ -374,6 +374,8 @@ int32_t RestoreState() {
     if (bar != kFailed) ShowWindow(bar);
     return kDone;
   }
+  // The titles' text colour is the class's own, which the class initialisation reset.
+  ApplyColours();
   ResetShortcuts();
   if (CallLate(LateCall::kReadWinMenuKeys) == kFailed) QueueMessage(g_bar.self, MENUBAR_MEMORY_ERROR, 0, 0);
   const MainMenu& menu = TheMainMenu();

@@ -216,13 +216,14 @@ TEST_F(FolderRun, ALaunchRunsTheProgramAndTheRestartBringsTheDesktopBack) {
   std::ostringstream text;
   text << note.rdbuf();
   EXPECT_EQ(text.str(), "note in drive-a\n");
-  // Below the menu bar's clock the screen is the one before the launch, but for the pointer
-  // at (600, 380): over the dust bag it showed the move shape, which the restart puts back.
+  // The screen is the one before the launch, menu titles included, but for the clock (from
+  // x 472 on the bar) and the pointer at (600, 380): over the dust bag it showed the move
+  // shape, which the restart puts back.
   const std::vector<pngtest::Rgb> before = Pixels("before.png"), after = Pixels("after.png");
   int changed = 0;
-  for (int y = 16; y < pngtest::kH; ++y)
+  for (int y = 0; y < pngtest::kH; ++y)
     for (int x = 0; x < pngtest::kW; ++x)
-      if (!(x >= 600 && x < 616 && y >= 380 && y < 396))
+      if (!(y < 16 && x >= 472) && !(x >= 600 && x < 616 && y >= 380 && y < 396))
         changed += !Same(after[y * pngtest::kW + x], before[y * pngtest::kW + x]);
   EXPECT_EQ(changed, 0);
 }
