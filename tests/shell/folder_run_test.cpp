@@ -1,6 +1,5 @@
-// The desktop and a folder window in a real run: pc98 boots a machine whose NAVORA.EXE is the
-// shell with F10 carrying out A:\PLAN.TXT (found through NAVORA_BIN, as the start batch
-// file's tests find theirs), and the test reads the screenshots and the screen the run left.
+// The desktop and a folder window in a real run of the shell with F10 carrying out
+// A:\PLAN.TXT; the test reads the screenshots and the screen the run left.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,74 +10,17 @@
 
 #include "platform/machine.h"
 #include "platform/mem.h"
-#include "tests/platform/png_decode.h"
-#include "tests/scenarios/pc98_process.h"
+#include "tests/shell/plan_run.h"
 #include "tests/shell/text_cells.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class FolderRun : public testing::Test {
+class FolderRun : public PlanRun {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("NAVORA_TEST_TMP");
-    // One directory per test, since ctest runs them side by side.
-    dir_ = std::string(base ? base : "/tmp") + "/folder-run-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    // The build's programs beside the test build as navora: pc98 sets NAVORA_BIN to its own
-    // directory, so it is linked there by name.
-    const fs::path bin = dir_ + "/bin";
-    fs::create_directories(bin);
-    for (const auto& e : fs::directory_iterator(NAVORA_PROGRAMS_DIR)) {
-      const std::string name = e.path().filename();
-      if (name == "pc98") {
-        std::error_code ec;
-        fs::create_hard_link(e.path(), bin / name, ec);
-        if (ec) fs::copy_file(e.path(), bin / name);
-      } else if (name != "navora") {
-        fs::create_symlink(e.path(), bin / name);
-      }
-    }
-    fs::create_symlink(std::string(NAVORA_HELPERS_DIR) + "/plan/navora", bin / "navora");
-    // Drive A: as the installer leaves it.
-    const fs::path a = dir_ + "/m/drive-a";
-    const std::string programs = NAVORA_PROGRAMS_DIR;
-    fs::create_directories(a);
-    fs::copy(programs + "/dist/AUTOEXEC.BAT", a / "AUTOEXEC.BAT");
-    fs::copy(programs + "/dist/NAVORA", a / "NAVORA", fs::copy_options::recursive);
-    for (const char* d : {"DESKTOP", "DUST", "WORK", "SCRSAVE"}) fs::create_directories(a / "NAVORA" / d);
-    Put("m/drive-a/NAVORA/NVR.BAT", "");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void Put(const std::string& rel, const std::string& bytes) const {
-    const fs::path path = dir_ + "/" + rel;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  int Run(const std::vector<std::string>& args, const std::string& script) const {
-    Put("script", script);
-    std::vector<std::string> all{"--machine", dir_ + "/m", "--headless", dir_ + "/script"};
-    all.insert(all.end(), args.begin(), args.end());
-    return RunPc98(all, nullptr, {}, dir_ + "/bin/pc98");
-  }
-
-  std::string Shot(const std::string& name) const { return "screenshot " + dir_ + "/" + name + "\n"; }
-
-  std::vector<pngtest::Rgb> Pixels(const std::string& name) const {
-    std::vector<pngtest::Rgb> pixels;
-    EXPECT_TRUE(pngtest::DecodePng(dir_ + "/" + name, &pixels)) << name;
-    pixels.resize(pngtest::kW * pngtest::kH);
-    return pixels;
-  }
-
-  std::string dir_;
+  FolderRun() : PlanRun("folder-run") {}
 };
-
-bool Same(const pngtest::Rgb& p, const pngtest::Rgb& q) { return p.r == q.r && p.g == q.g && p.b == q.b; }
 
 // How many pixels of the rectangle differ from colour.
 int Differing(const std::vector<pngtest::Rgb>& px, int x, int y, int w, int h, const pngtest::Rgb& colour) {
