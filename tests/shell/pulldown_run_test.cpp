@@ -86,7 +86,7 @@ std::vector<int> Changed(const Image& a, const Image& b, int skip_x = -100, int 
   std::vector<int> box{pngtest::kW, pngtest::kH, -1, -1};
   for (int y = 0; y < pngtest::kH; ++y)
     for (int x = 0; x < pngtest::kW; ++x) {
-      if (y < 16 && x >= 472) continue;
+      if (y < 16 && x >= 480) continue;
       if (x >= skip_x && x < skip_x + 16 && y >= skip_y && y < skip_y + 16) continue;
       if (At(a, x, y) == At(b, x, y)) continue;
       box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
