@@ -1,10 +1,12 @@
-// The System pulldown in a real run: pc98 sets up a fresh machine and boots the build's shell,
-// and the test reads the screenshots of GRPH, the arrow keys, ESC and a click on the title.
+// The pulldowns in a real run: pc98 sets up a fresh machine and boots the build's shell, and the
+// test reads the screenshots of GRPH, the arrow keys, ESC, clicks on the titles and a drag onto
+// memory compaction, which leaves the shell and starts it again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -20,6 +22,8 @@ namespace fs = std::filesystem;
 // The System pulldown opened from GRPH: at (16, 16), 288 by 176, nine rows from y 32.
 constexpr int kLeft = 16, kTop = 16, kWidth = 288, kHeight = 176;
 constexpr int kRows = 9, kRowsTop = kTop + 16, kRowsLeft = kLeft + 8, kRowsWidth = kWidth - 16;
+// The Tool pulldown: at (208, 16), 96 by 64, under its title.
+constexpr int kToolLeft = 208, kToolTop = 16, kToolWidth = 96, kToolHeight = 64;
 
 class PulldownRun : public testing::Test {
  protected:
@@ -77,12 +81,13 @@ std::vector<int> HighlightedRows(const Image& px) {
 }
 
 // The smallest rectangle (x1, y1, x2, y2) of the pixels that differ, the clock's corner left
-// out; x2 -1 when none does.
-std::vector<int> Changed(const Image& a, const Image& b) {
+// out, and the 16 by 16 square at (skip_x, skip_y) when given; x2 -1 when none does.
+std::vector<int> Changed(const Image& a, const Image& b, int skip_x = -100, int skip_y = -100) {
   std::vector<int> box{pngtest::kW, pngtest::kH, -1, -1};
   for (int y = 0; y < pngtest::kH; ++y)
     for (int x = 0; x < pngtest::kW; ++x) {
       if (y < 16 && x >= 480) continue;
+      if (x >= skip_x && x < skip_x + 16 && y >= skip_y && y < skip_y + 16) continue;
       if (At(a, x, y) == At(b, x, y)) continue;
       box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
     }
@@ -117,6 +122,49 @@ TEST_F(PulldownRun, GrphOpensTheSystemMenuTheArrowsMoveItsCursorEscapeClosesIt) 
   for (int y = kRowsTop; y < kRowsTop + 16 * kRows; ++y)
     for (int x = kRowsLeft; x < kRowsLeft + kRowsWidth; ++x) differing += !(At(open, x, y) == At(clicked, x, y));
   EXPECT_EQ(differing, 0);
+}
+
+TEST_F(PulldownRun, AClickOnToolOpensItsPulldownAndChangesNothingElse) {
+  // The pointer already on the title, so that it is in the same place in both screenshots.
+  std::string script = "wait 6000\nmove 224 8\nwait 200\n" + Shot("before.png");
+  script += "click left\nwait 1000\n" + Shot("tool.png");
+  ASSERT_EQ(Run(script), 0);
+
+  const std::vector<int> box = Changed(Pixels("before.png"), Pixels("tool.png"));
+  // The pulldown, its shadow 8 pixels down and to the left, and the title above them.
+  ASSERT_GE(box[2], 0);
+  EXPECT_EQ(box[0], kToolLeft - 8);
+  EXPECT_EQ(box[2], kToolLeft + kToolWidth - 1);
+  EXPECT_EQ(box[3], kToolTop + kToolHeight + 7);
+}
+
+TEST_F(PulldownRun, ADragOntoMemoryCompactionLeavesTheShellWhichComesBackAsItWas) {
+  ASSERT_EQ(Run("wait 10\n"), 0);
+  // The start batch file notes each start of the shell with its argument.
+  const std::string batch = dir_ + "/m/drive-a/NAVORA/navora.bat";
+  std::ifstream in(batch, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const size_t run = text.find("NAVORA.EXE");
+  ASSERT_NE(run, std::string::npos);
+  text.insert(run, "echo start %1>>A:\\STARTS.TXT\r\n");
+  std::ofstream(batch, std::ios::binary) << text;
+  fs::remove(dir_ + "/m/drive-a/STARTS.TXT");
+
+  std::string script = "wait 6000\nmove 40 120\nwait 200\n" + Shot("before.png");
+  script += "move 40 8\nwait 200\npress left\nwait 300\nmove 40 120\nwait 300\nrelease left\nwait 8000\n";
+  script += Shot("after.png");
+  ASSERT_EQ(Run(script), 0);
+
+  // Exit code 255 is the only way the batch file starts the shell again with "r".
+  std::ifstream starts(dir_ + "/m/drive-a/STARTS.TXT");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(starts, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"start", "start r"}));
+  EXPECT_EQ(Changed(Pixels("before.png"), Pixels("after.png"), 40, 120)[2], -1);
 }
 
 }  // namespace
