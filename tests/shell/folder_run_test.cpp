@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,20 @@ namespace fs = std::filesystem;
 class FolderRun : public PlanRun {
  protected:
   FolderRun() : PlanRun("folder-run") {}
+
+  std::string Contents(const std::string& rel) const {
+    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  // The files of the work directory by name, with their sizes.
+  std::map<std::string, uintmax_t> WorkFiles() const {
+    std::map<std::string, uintmax_t> files;
+    for (const auto& e : fs::directory_iterator(dir_ + "/m/drive-a/NAVORA/WORK")) files[e.path().filename()] = e.file_size();
+    return files;
+  }
 };
 
 // How many pixels of the rectangle differ from colour.
@@ -53,6 +68,22 @@ std::string RowText(int row) {
   for (uint16_t w : textcells::TextRow(row)) s += w < 0x100 ? static_cast<char>(w) : '?';
   return s;
 }
+
+// The pixels that differ between two screens, but for the clock (from x 472 on the bar) and
+// the pointer at (600, 380).
+int ChangedButClockAndPointer(const std::vector<pngtest::Rgb>& before, const std::vector<pngtest::Rgb>& after) {
+  int changed = 0;
+  for (int y = 0; y < pngtest::kH; ++y)
+    for (int x = 0; x < pngtest::kW; ++x)
+      if (!(y < 16 && x >= 472) && !(x >= 600 && x < 616 && y >= 380 && y < 396))
+        changed += !Same(after[y * pngtest::kW + x], before[y * pngtest::kW + x]);
+  return changed;
+}
+
+// The work files a restart leaves, with their fixed sizes.
+const std::map<std::string, uintmax_t> kWorkAfterRestart = {
+    {"COM.LST", 1290}, {"DUST.SWP", 4}, {"MENUITEM.DEF", 2380}, {"OLDSTR.DAT", 0}, {"~FOLDER.SWP", 6058}, {"~MENU.SWP", 26},
+};
 
 int CountOf(const std::string& s, const std::string& what) {
   int n = 0;
@@ -154,20 +185,44 @@ TEST_F(FolderRun, ALaunchRunsTheProgramAndTheRestartBringsTheDesktopBack) {
   const std::string script =
       "wait 2000\nkey F10\nwait 2000\nmove 600 380\nwait 300\n" + Shot("before.png") + "key F10\nwait 6000\n" + Shot("after.png");
   ASSERT_EQ(Run({}, script), 0);
-  std::ifstream note(dir_ + "/m/drive-a/NOTE.TXT", std::ios::binary);
-  std::ostringstream text;
-  text << note.rdbuf();
-  EXPECT_EQ(text.str(), "note in drive-a\n");
+  EXPECT_EQ(Contents("m/drive-a/NOTE.TXT"), "note in drive-a\n");
   // The screen is the one before the launch, menu titles included, but for the clock (from
   // x 472 on the bar) and the pointer at (600, 380): over the dust bag it showed the move
   // shape, which the restart puts back.
-  const std::vector<pngtest::Rgb> before = Pixels("before.png"), after = Pixels("after.png");
-  int changed = 0;
-  for (int y = 0; y < pngtest::kH; ++y)
-    for (int x = 0; x < pngtest::kW; ++x)
-      if (!(y < 16 && x >= 472) && !(x >= 600 && x < 616 && y >= 380 && y < 396))
-        changed += !Same(after[y * pngtest::kW + x], before[y * pngtest::kW + x]);
-  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(ChangedButClockAndPointer(Pixels("before.png"), Pixels("after.png")), 0);
+  // The restart read back and deleted the files of the memory, the open files, the windows,
+  // the scroll bars and the folder windows; it keeps the folders' table, the menu's, the
+  // histories and the dust bag's, and starts NVR.BAT empty.
+  EXPECT_EQ(WorkFiles(), kWorkAfterRestart);
+  EXPECT_EQ(fs::file_size(dir_ + "/m/drive-a/NAVORA/NVR.BAT"), 0u);
+}
+
+// Two launches, the second from the restored desktop: the first program lists the work
+// directory as the shell left it, and each restart brings the same screen back.
+TEST_F(FolderRun, ASecondLaunchFromTheRestoredDesktopComesBackToo) {
+  Put("m/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\nprogram LIST " NAVORA_HELPERS_DIR
+                       "/work_list\n");
+  Put("m/drive-a/NAVORA/DESKTOP/MEMO.TXT", "memo\r\n");
+  Put("m/drive-a/PLAN.TXT",
+      "open A:\\NAVORA\\DESKTOP\\*.*\r\nlaunch A:\\NAVORA\\WORK\\|LIST|A:\\LIST.TXT\r\nlaunch A:\\|NOTE|A:\\NOTE.TXT\r\n");
+  const std::string script = "wait 2000\nkey F10\nwait 2000\nmove 600 380\nwait 300\n" + Shot("before.png") +
+                             "key F10\nwait 6000\n" + Shot("first.png") + "key F10\nwait 6000\n" + Shot("second.png");
+  ASSERT_EQ(Run({}, script), 0);
+  // While the first program ran, every work file of the save was there, NVR.BAT aside.
+  std::map<std::string, uintmax_t> saved;
+  std::istringstream lines(Contents("m/drive-a/LIST.TXT"));
+  for (std::string name; lines >> name;) lines >> saved[name];
+  // The memory's file holds a 32-byte head and each block behind 16 bytes of its own.
+  EXPECT_GT(saved["MEMORY.SWP"], 32u + 16u);
+  saved.erase("MEMORY.SWP");
+  std::map<std::string, uintmax_t> expected = kWorkAfterRestart;
+  expected.insert({{"FILE.SWP", 502}, {"~WNDMAN.SWP", 3916}, {"~SCROLL.SWP", 448}, {"~FOL.SWP", 2072}});
+  EXPECT_EQ(saved, expected);
+  EXPECT_EQ(Contents("m/drive-a/NOTE.TXT"), "note in drive-a\n");
+  const std::vector<pngtest::Rgb> before = Pixels("before.png");
+  for (const char* name : {"first.png", "second.png"}) EXPECT_EQ(ChangedButClockAndPointer(before, Pixels(name)), 0) << name;
+  EXPECT_EQ(WorkFiles(), kWorkAfterRestart);
+  EXPECT_EQ(fs::file_size(dir_ + "/m/drive-a/NAVORA/NVR.BAT"), 0u);
 }
 
 }  // namespace
