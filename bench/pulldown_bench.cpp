@@ -75,9 +75,9 @@ void Drain() {
 
 void BM_OpenTheSystemMenuToItsPaintedRows(benchmark::State& state) {
   StartMenus();
-  Rows system(9, 34);
+  Rows system_menu(9, 34);
   for (auto _ : state) {
-    Open(system);
+    Open(system_menu);
     state.PauseTiming();
     SendToClass(CLS_PULLDOWN, 0, PULLDOWN_CLOSE_ALL, 0, 0, 0, 0, 0, 0, 0);
     Drain();
@@ -89,8 +89,8 @@ BENCHMARK(BM_OpenTheSystemMenuToItsPaintedRows)->Unit(benchmark::kMicrosecond);
 
 void BM_OneCursorStep(benchmark::State& state) {
   StartMenus();
-  Rows system(9, 34);
-  const WindowHandle p = Open(system);
+  Rows system_menu(9, 34);
+  const WindowHandle p = Open(system_menu);
   bool down = true;
   for (auto _ : state) {
     SendMessage(p, MSG_KEY, down ? kDown : kUp, 0);

@@ -43,11 +43,11 @@ bool Has(const Parsed& p, char sw) { return p.switches.find(sw) != std::string::
 bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 // The pattern that a file argument stands for: a drive or directory means all its files.
-std::string FilesOf(const std::string& spec) {
-  if (spec.empty()) return "*.*";
-  if (spec.back() == '\\' || spec.back() == ':') return spec + "*.*";
-  if (!HasWildcards(spec) && IsDirectory(spec)) return spec + "\\*.*";
-  return spec;
+std::string FilesOf(const std::string& pattern) {
+  if (pattern.empty()) return "*.*";
+  if (pattern.back() == '\\' || pattern.back() == ':') return pattern + "*.*";
+  if (!HasWildcards(pattern) && IsDirectory(pattern)) return pattern + "\\*.*";
+  return pattern;
 }
 
 // The name that a REN or COPY target pattern gives an entry: each '?' (and what '*' stands

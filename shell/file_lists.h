@@ -42,7 +42,7 @@ inline constexpr int kMaxListItems = 0xFFFF / sizeof(FileItem);
 
 struct FileList {
   int16_t in_use;  // 1 once a read or search has completed into the slot
-  char pattern[kListPatternSize];  // the spec it was read from, without a leading '!'
+  char pattern[kListPatternSize];  // the folder text it was read from, without a leading '!'
   int16_t count;
   MemHandle selection;  // one byte per item
   uint8_t* selection_data;

@@ -35,16 +35,16 @@ bool MatchPart(std::string_view name, std::string_view pattern, bool stop_at_dot
   return At(pattern, i) == '*' || At(pattern, i) == At(name, i);
 }
 
-// The pattern of every '+' piece of a spec: the text after its last '\' or ':'.
-std::vector<std::string> SplitPatterns(std::string_view spec) {
+// The pattern of every '+' piece of a folder text: the text after its last '\' or ':'.
+std::vector<std::string> SplitPatterns(std::string_view folder_text) {
   std::vector<std::string> patterns;
   for (;;) {
-    const size_t plus = spec.find('+');
+    const size_t plus = folder_text.find('+');
     char pattern[kPathSize];
-    GetFileNamePart(pattern, sizeof pattern, spec.substr(0, plus));
+    GetFileNamePart(pattern, sizeof pattern, folder_text.substr(0, plus));
     patterns.emplace_back(pattern);
     if (plus == std::string_view::npos) return patterns;
-    spec.remove_prefix(plus + 1);
+    folder_text.remove_prefix(plus + 1);
   }
 }
 
@@ -102,14 +102,14 @@ int32_t MatchWildcard(std::string_view name, std::string_view pattern) {
   return MatchPart(AfterFirstDot(name), AfterFirstDot(pattern), false) ? 0 : 1;
 }
 
-int32_t ReadFolderList(const char* spec, int16_t* count) {
+int32_t ReadFolderList(const char* folder_text, int16_t* count) {
   const int list = TakeFreeFileList();
   if (list < 0) return -1;
   NoteMostRecentFileList(list);
   BeginWaitCursor(kWaitMaskRead);
   FileList& l = *GetFileList(list);
-  const bool exclude = spec[0] == '!';
-  const std::string_view body = spec + (exclude ? 1 : 0);
+  const bool exclude = folder_text[0] == '!';
+  const std::string_view body = folder_text + (exclude ? 1 : 0);
   if (CopyPath(l.pattern, sizeof l.pattern, body) != 0) {
     EndWaitCursor();
     return -1;
@@ -144,7 +144,7 @@ int32_t ReadFolderList(const char* spec, int16_t* count) {
   return list;
 }
 
-int32_t SearchFolderList(const char* spec, int16_t* count, int32_t level) {
+int32_t SearchFolderList(const char* folder_text, int16_t* count, int32_t level) {
   if (level == -1) {
     BeginWaitCursor(kWaitMaskSearch);
     const int list = TakeFreeFileList();
@@ -152,7 +152,7 @@ int32_t SearchFolderList(const char* spec, int16_t* count, int32_t level) {
       EndWaitCursor();
       return -1;
     }
-    const std::string body = spec + (spec[0] == '!' ? 1 : 0);  // a search has no exclusions
+    const std::string body = folder_text + (folder_text[0] == '!' ? 1 : 0);  // a search has no exclusions
     FileList& l = *GetFileList(list);
     g_search_patterns = SplitPatterns(body);
     const bool ok = CopyPath(l.pattern, sizeof l.pattern, body) == 0 &&
@@ -165,7 +165,7 @@ int32_t SearchFolderList(const char* spec, int16_t* count, int32_t level) {
   const int list = level;
   FileList& l = *GetFileList(list);
   char dir[kPathSize];
-  GetSpecDirectory(dir, sizeof dir, spec);
+  GetSpecDirectory(dir, sizeof dir, folder_text);
   const std::string search = std::string(dir) + kEveryEntry;
   uint8_t record[dos::kFindDataSize];
   for (int32_t e = DosFindFile(search, 0, kFindEverything, record, sizeof record); e == 0;
@@ -181,7 +181,7 @@ int32_t SearchFolderList(const char* spec, int16_t* count, int32_t level) {
       // The item's full path is this call's directory and its name.
       char outer[kListPatternSize];
       std::memcpy(outer, l.pattern, sizeof outer);
-      CopyPath(l.pattern, sizeof l.pattern, spec);
+      CopyPath(l.pattern, sizeof l.pattern, folder_text);
       const int32_t added = AppendEntry(list, record, kItemFromSearch);
       std::memcpy(l.pattern, outer, sizeof outer);
       if (added != 0) return -1;

@@ -1,4 +1,4 @@
-// Reading a directory into a file list through a folder's spec (a path whose last part is a
+// Reading a directory into a file list through a folder's text (a path whose last part is a
 // pattern, more patterns after '+', exclusions after a leading '!'), the recursive search,
 // and the one wildcard match of the shell.
 #pragma once
@@ -14,7 +14,7 @@ inline constexpr int32_t kNoSuchDirectory = -2;
 
 // The list index with its count; -1 when every slot is taken or memory runs out; -2 when
 // the directory does not exist.
-int32_t ReadFolderList(const char* spec, int16_t* count);
-// Every match below the spec's directory, with full paths: the list index, or -1. level is
+int32_t ReadFolderList(const char* folder_text, int16_t* count);
+// Every match below the folder text's directory, with full paths: the list index, or -1. level is
 // -1 for the caller; a nested call passes the list it fills.
-int32_t SearchFolderList(const char* spec, int16_t* count, int32_t level = -1);
+int32_t SearchFolderList(const char* folder_text, int16_t* count, int32_t level = -1);

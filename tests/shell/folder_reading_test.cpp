@@ -39,7 +39,7 @@ class FolderReading : public StartedFileLists {
     int16_t count = 0;
     return ReadFolderList("A:\\NAVORA\\", &count);
   }
-  static int32_t Read(const char* spec, int16_t* count) { return ReadFolderList(spec, count); }
+  static int32_t Read(const char* folder_text, int16_t* count) { return ReadFolderList(folder_text, count); }
 };
 
 TEST_F(FolderReading, DotDotStandsFirstBelowARootOnlyOutsideTheDesktop) {
@@ -60,7 +60,7 @@ TEST_F(FolderReading, PatternsAddAndExcludeFilesButNeverDirectories) {
   for (const char* f : {"A.TXT", "B.DOC", "C.EXE", "D.BAT"}) HostWrite(A("DOC/") + f, "");
   std::filesystem::create_directories(A("DOC/INNER.EXE"));
   struct Case {
-    const char* spec;
+    const char* folder_text;
     Strings names;
   };
   const Case cases[] = {
@@ -72,10 +72,10 @@ TEST_F(FolderReading, PatternsAddAndExcludeFilesButNeverDirectories) {
   };
   for (const Case& c : cases) {
     int16_t count = 0;
-    const int32_t list = Read(c.spec, &count);
-    ASSERT_EQ(list, 1) << c.spec;
-    EXPECT_EQ(Names(list), c.names) << c.spec;
-    EXPECT_STREQ(GetFileList(list)->pattern, c.spec + (c.spec[0] == '!' ? 1 : 0));
+    const int32_t list = Read(c.folder_text, &count);
+    ASSERT_EQ(list, 1) << c.folder_text;
+    EXPECT_EQ(Names(list), c.names) << c.folder_text;
+    EXPECT_STREQ(GetFileList(list)->pattern, c.folder_text + (c.folder_text[0] == '!' ? 1 : 0));
     FreeFileList(list);
   }
 }

@@ -95,9 +95,9 @@ int32_t ScrollBarProbe(MessageFrame f) {
 struct Table {
   std::vector<std::string> texts;
   std::vector<MenuItem> rows;
-  Table(std::initializer_list<std::pair<int16_t, std::string>> spec, MenuItem* submenu = nullptr) {
-    texts.reserve(spec.size());
-    for (const auto& [type, text] : spec) {
+  Table(std::initializer_list<std::pair<int16_t, std::string>> entries, MenuItem* submenu = nullptr) {
+    texts.reserve(entries.size());
+    for (const auto& [type, text] : entries) {
       texts.push_back(text);
       rows.push_back(MenuItem{type, nullptr, type == kItemCascade ? submenu : nullptr, 0, 0, 0, 0, 0, {}, {}});
     }
