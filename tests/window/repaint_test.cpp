@@ -269,7 +269,7 @@ std::vector<int> Screen() {
 using CellSet = std::vector<std::vector<bool>>;
 CellSet NoCells() { return CellSet(kCellColumns, std::vector<bool>(kCellRows, false)); }
 
-// The active window's shadow by the Part's rule: its outline moved 8 left and 8 down, of
+// The active window's shadow by its rule: its outline moved 8 left and 8 down, of
 // which the left column and the bottom row show.
 void AddActiveShadow(CellSet* cells, int x, int y, int w, int h) {
   const int x2 = x + w - 1, y2 = y + h - 1;

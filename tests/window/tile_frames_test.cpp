@@ -46,7 +46,7 @@ TEST_F(TileFrames, ColourCodesAndReliefFollowTheCheckerboardRule) {
         EXPECT_EQ(index(tiles[1]), ReliefIndex(k.colour, c, r, r == 0 || r == 2, r == 1 || r == 2)) << c << "," << r;
       }
   }
-  // The Part's own examples: a highlight is palette 15 on 40h and green with intensity on 10h;
+  // Worked examples: a highlight is palette 15 on 40h and green with intensity on 10h;
   // a pixel in both layers is 0 on a dark code and index & 7 on a light one.
   EXPECT_EQ(ReliefIndex(0x40, 0, 0, true, false), 15);
   EXPECT_EQ(ReliefIndex(0x10, 0, 0, true, false), 12);
