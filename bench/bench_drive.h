@@ -77,10 +77,9 @@ inline void StartServicesOverAThousandFiles() {
   StartCoreServices();
 }
 
-// A window program on a fresh bench machine: the bus in vector 40h with the memory manager,
-// the graphics service and the window manager, created.
-inline void StartBenchWindowProgram(const char* name) {
-  StartBenchMachine(name, [](const std::string&) {});
+// The bus in vector 40h with the memory manager, the graphics service and the window
+// manager, created.
+inline void StartWindowServices() {
   ivt::ResetThunks();
   ResetMessageBus();
   InstallServiceVector(CoreDispatch);
@@ -89,4 +88,10 @@ inline void StartBenchWindowProgram(const char* name) {
   RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
   RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
   SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// A window program on a fresh bench machine.
+inline void StartBenchWindowProgram(const char* name) {
+  StartBenchMachine(name, [](const std::string&) {});
+  StartWindowServices();
 }

@@ -45,15 +45,8 @@ void StartDesktop() {
     }
   });
   dos::SetMasterVariable("NVR_INI", "A:\\");
-  ivt::ResetThunks();
-  ResetMessageBus();
   ResetMainLoop();
-  InstallServiceVector(CoreDispatch);
-  RegisterClassProc(SVC_MEMORY, -1, MemoryManagerProc);
-  SendToClass(SVC_MEMORY, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
-  RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
-  RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
-  SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  StartWindowServices();
   RegisterClassProc(SVC_INPUT, -1, EscSource);
   RegisterClassProc(SVC_INPUT, -1, EventQueueProc);
   RegisterClassProc(SVC_INPUT, -1, WindowManagerProc);
