@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr char kIni[] =
-    "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n"
-    "[FOLDER]\r\nDESKTOP_DIRECTRY=A:\\DESK\\\r\nDUST_DIRECTRY=A:\\DUST\\\r\n";
-
 // Once the copy dialog stands painted (the window manager's repaints and the posted messages
 // come first), one Esc closes it.
 bool g_esc_sent = false;
@@ -39,30 +35,16 @@ int32_t EscSource(MessageFrame f) {
 
 // The desktop and a folder window of the thousand files, all selected, at (16, 16).
 WindowHandle StartFolder() {
-  StartServicesOverAThousandFiles();
-  for (const char* dir : {"A:\\DESK", "A:\\DUST", "A:\\DEST"}) dos::MakeDir(dir);
-  uint16_t h = 0, done = 0;
-  dos::Create("A:\\NAVORA.INI", 0, &h);
-  dos::Write(h, kIni, sizeof kIni - 1, &done);
-  dos::Close(h);
-  ResetMainLoop();
+  StartFoldersOverAThousandFiles(EscSource);
+  dos::MakeDir("A:\\DEST");
   ResetInputService();
-  RegisterClassProc(SVC_INPUT, -1, EscSource);
   RegisterClassProc(SVC_INPUT, -1, MouseInputProc);
-  RegisterClassProc(SVC_INPUT, -1, EventQueueProc);
-  RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
-  RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
-  SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
   RegisterClassProc(SVC_INPUT, -1, WindowManagerProc);
   RegisterClassProc(CLS_BUTTON, -1, ButtonProc);
   RegisterClassProc(CLS_CLOSE_BOX, -1, CloseBoxProc);
   RegisterClassProc(CLS_LIST_BOX, -1, ListBoxProc);
   RegisterClassProc(CLS_EDIT_FIELD, -1, EditFieldProc);
   SendToClass(CLS_EDIT_FIELD, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
-  RegisterClassProc(CLS_DESKTOP, -1, FolderProc);
-  RegisterClassProc(CLS_FOLDER, -1, FolderProc);
-  SendToClass(CLS_FOLDER, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
-  CreateWindow(CLS_DESKTOP, 15, 0, 0, 640, 400, 0x33, 0, 0);
   const WindowHandle folder = OpenFolderWindow(0, 0, "A:\\BIG\\*.*", -1);
   const int slot = FindFolderSlot(folder);
   if (slot < 0) return kFailed;
