@@ -450,20 +450,29 @@ int32_t SaveFolderState() {
   return kDone;
 }
 
-// The file's values, or nothing of it when it is short or a row cannot be a slot's.
-void ReadFolderStateFile() {
+using FolderStateImage = std::array<uint8_t, kFolderStateSize>;
+
+// The file whole with every row a slot's, or false; the file is deleted only when asked.
+bool ReadFolderStateImage(FolderStateImage* image, std::array<FolderSlot, kFolderSlots>* slots, bool delete_file) {
   const int fd = OpenWorkFileRead(kFolderStateName);
-  if (fd < 0) return;
-  uint8_t image[kFolderStateSize];
+  if (fd < 0) return false;
   uint16_t got = 0;
-  const dos::Error e = dos::Read(static_cast<uint16_t>(fd), image, sizeof image, &got);
+  const dos::Error e = dos::Read(static_cast<uint16_t>(fd), image->data(), kFolderStateSize, &got);
   dos::Close(static_cast<uint16_t>(fd));
   char path[kPathSize];
-  if (MakeWorkFilePath(path, sizeof path, kFolderStateName) == 0) dos::Delete(path);
-  if (e != dos::kOk || got != sizeof image) return;
-  std::array<FolderSlot, kFolderSlots> slots;
+  if (delete_file && MakeWorkFilePath(path, sizeof path, kFolderStateName) == 0) dos::Delete(path);
+  if (e != dos::kOk || got != kFolderStateSize) return false;
   for (int i = 0; i < kFolderSlots; ++i)
-    if (!DecodeSlot(image + i * kSlotBytes, &slots[i])) return;
+    if (!DecodeSlot(image->data() + i * kSlotBytes, &(*slots)[i])) return false;
+  return true;
+}
+
+// The file's values, or nothing of it when it is short or a row cannot be a slot's.
+void ReadFolderStateFile() {
+  FolderStateImage bytes;
+  std::array<FolderSlot, kFolderSlots> slots;
+  if (!ReadFolderStateImage(&bytes, &slots, true)) return;
+  const uint8_t* image = bytes.data();
   for (int i = 0; i < kFolderSlots; ++i) CheckRestoredSlot(i, slots[i]);
   g_slots = slots;
   g_state.zoom_x = static_cast<int16_t>(Get16(image + kZoomAt));
@@ -481,6 +490,16 @@ void ReadFolderStateFile() {
     g_state.history[i].back() = '\0';
   }
 }
+
+}  // namespace
+
+bool SavedFolderStateUsable() {
+  FolderStateImage image;
+  std::array<FolderSlot, kFolderSlots> slots;
+  return ReadFolderStateImage(&image, &slots, false);
+}
+
+namespace {
 
 int32_t RestoreFolderState() {
   ReadFolderStateFile();

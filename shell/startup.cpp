@@ -260,9 +260,11 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   EmptyLaunchBatchFile();
   Console("[>5h");
 
-  // A restart restores only over the memory that came back and a window image that fits it
-  // and this program's classes.
-  if (saved_memory && SavedWindowImageValid()) {
+  // A restart restores only over the memory that came back, a window image that fits it and
+  // this program's classes, and the folder slots of those windows.
+  const bool folders = std::any_of(parts.rows.begin(), parts.rows.end(),
+                                   [](const StartupRow& row) { return row.class_id == CLS_FOLDER; });
+  if (saved_memory && SavedWindowImageValid() && (!folders || SavedFolderStateUsable())) {
     RestoreAllStates();
   } else {
     // No saved desktop to come back to: nothing of an earlier one may be read back later.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_internal.h"
 #include "platform/machine.h"
 #include "platform/mem.h"
 #include "tests/shell/plan_run.h"
@@ -223,6 +224,53 @@ TEST_F(FolderRun, ASecondLaunchFromTheRestoredDesktopComesBackToo) {
   for (const char* name : {"first.png", "second.png"}) EXPECT_EQ(ChangedButClockAndPointer(before, Pixels(name)), 0) << name;
   EXPECT_EQ(WorkFiles(), kWorkAfterRestart);
   EXPECT_EQ(fs::file_size(dir_ + "/m/drive-a/NAVORA/NVR.BAT"), 0u);
+}
+
+// Each saved work file in turn cut to half while the shell is out, as a save on a full disk
+// leaves it: every restart brings the shell back, restored or fresh, its menu bar answering
+// the next launch.
+TEST_F(FolderRun, AWorkFileCutShortGivesAShellBackEveryTime) {
+  Put("m/machine.cfg", "drive A: drive-a\nprogram HALVE " NAVORA_HELPERS_DIR "/halve\n");
+  const char* const saved[] = {"MEMORY.SWP", "FILE.SWP",  "~WNDMAN.SWP", "~SCROLL.SWP", "~FOL.SWP",
+                               "~FOLDER.SWP", "~MENU.SWP", "COM.LST",     "DUST.SWP"};
+  std::string plan = "open A:\\NAVORA\\DESKTOP\\*.*\r\n", script = "wait 2000\nkey F10\nwait 2000\n";
+  script += "move 600 380\nwait 300\n" + Shot("before.png");
+  for (const char* name : saved) {
+    plan += std::string("launch A:\\NAVORA\\WORK\\|HALVE|") + name + "\r\n";
+    script += "key F10\nwait 6000\nmove 600 380\nwait 300\n" + Shot(std::string(name) + ".png");
+  }
+  Put("m/drive-a/PLAN.TXT", plan);
+  ASSERT_EQ(Run({}, script), 0);
+  EXPECT_EQ(Contents("m/drive-a/PLAN.TXT"), "");  // every launch was taken, so each restart answered F10
+  const std::vector<pngtest::Rgb> before = Pixels("before.png");
+  for (const char* name : saved) {
+    // The menu bar's titles as before: the shell runs, not the prompt.
+    const std::vector<pngtest::Rgb> after = Pixels(std::string(name) + ".png");
+    int changed = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 472; ++x) changed += !Same(after[y * pngtest::kW + x], before[y * pngtest::kW + x]);
+    EXPECT_EQ(changed, 0) << name;
+    // And a desktop painted behind it.
+    EXPECT_TRUE(Same(after[392 * pngtest::kW + 8], before[392 * pngtest::kW + 8])) << name;
+  }
+}
+
+// A file whose host name has no DOS form is launched by its alias, which the interpreter
+// hands the program as the host file.
+TEST_F(FolderRun, AFileWithoutADosNameIsLaunchedByItsAlias) {
+  Put("m/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\n");
+  Put("m/drive-a/caf\u00e9 menu.txt", "");
+  const std::string a = dir_ + "/m/drive-a";
+  std::string alias;
+  for (const auto& entry : dos::internal::ListDirectory(a, a)->entries) {
+    if (entry.host != "caf\u00e9 menu.txt") continue;
+    const std::string name(entry.name.begin(), entry.name.end());
+    alias = name.substr(0, name.find_last_not_of(' ', 7) + 1) + "." + name.substr(8, name.find_last_not_of(' ') - 7);
+  }
+  ASSERT_NE(alias.find('~'), std::string::npos) << alias;
+  Put("m/drive-a/PLAN.TXT", "launch A:\\|NOTE|" + alias + "\r\n");
+  ASSERT_EQ(Run({}, "wait 2000\nkey F10\nwait 6000\n"), 0);
+  EXPECT_EQ(Contents("m/drive-a/caf\u00e9 menu.txt"), "note in drive-a\n");
 }
 
 }  // namespace

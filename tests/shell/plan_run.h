@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/platform/png_decode.h"
+#include "tests/shell/plan_machine.h"
 #include "tests/scenarios/pc98_process.h"
 
 class PlanRun : public testing::Test {
@@ -23,29 +24,7 @@ class PlanRun : public testing::Test {
     dir_ = std::string(base ? base : "/tmp") + "/" + prefix_ + "-" +
            testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
-    // The build's programs beside the test build as navora: pc98 sets NAVORA_BIN to its own
-    // directory, so it is linked there by name.
-    const fs::path bin = dir_ + "/bin";
-    fs::create_directories(bin);
-    for (const auto& e : fs::directory_iterator(NAVORA_PROGRAMS_DIR)) {
-      const std::string name = e.path().filename();
-      if (name == "pc98") {
-        std::error_code ec;
-        fs::create_hard_link(e.path(), bin / name, ec);
-        if (ec) fs::copy_file(e.path(), bin / name);
-      } else if (name != "navora") {
-        fs::create_symlink(e.path(), bin / name);
-      }
-    }
-    fs::create_symlink(std::string(NAVORA_HELPERS_DIR) + "/plan/navora", bin / "navora");
-    // Drive A: as the installer leaves it.
-    const fs::path a = dir_ + "/m/drive-a";
-    const std::string programs = NAVORA_PROGRAMS_DIR;
-    fs::create_directories(a);
-    fs::copy(programs + "/dist/AUTOEXEC.BAT", a / "AUTOEXEC.BAT");
-    fs::copy(programs + "/dist/NAVORA", a / "NAVORA", fs::copy_options::recursive);
-    for (const char* d : {"DESKTOP", "DUST", "WORK", "SCRSAVE"}) fs::create_directories(a / "NAVORA" / d);
-    Put("m/drive-a/NAVORA/NVR.BAT", "");
+    PreparePlanMachine(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
