@@ -1,6 +1,10 @@
 // The desktop and a folder window in a real run of the shell with F10 carrying out
 // A:\PLAN.TXT; the test reads the screenshots and the screen the run left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +32,28 @@ class FolderRun : public PlanRun {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+  }
+
+  void SetLocalTime(const std::string& rel, int year, int month, int day, int hour, int minute, int second) const {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&t), 0}, {std::mktime(&t), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ + "/" + rel).c_str(), times, 0), 0);
+  }
+  std::string LocalTimeOf(const std::string& rel) const {
+    struct stat st {};
+    if (stat((dir_ + "/" + rel).c_str(), &st) != 0) return "missing";
+    std::tm t{};
+    localtime_r(&st.st_mtime, &t);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &t);
+    return text;
   }
 
   // The files of the work directory by name, with their sizes.
@@ -163,18 +189,39 @@ TEST_F(FolderRun, TheDesktopAFolderOfTwentyFilesScrolledByARowAndADriveWithoutMe
 TEST_F(FolderRun, TheCopyDialogListsTheSelectedFilesAndCopiesThemWithTheirTimes) {
   Put("m/drive-a/SRC/A.TXT", "alpha");
   Put("m/drive-a/SRC/B.TXT", "bravo");
+  SetLocalTime("m/drive-a/SRC/A.TXT", 1994, 5, 3, 10, 15, 31);
   fs::create_directories(dir_ + "/m/drive-a/DEST");
   Put("m/drive-a/PLAN.TXT", "open A:\\SRC\\*.*\r\nselect A.TXT B.TXT\r\ndialog copy A:\\DEST\\\r\n");
   const std::string script = "wait 2000\nkey F10\nwait 2000\nkey F10\nwait 500\nkey F10\nwait 2000\n" +
                              Shot("copy.png") + "key RETURN\nwait 2000\n" + Shot("copied.png");
   ASSERT_EQ(Run({}, script), 0);
-  std::ifstream a(dir_ + "/m/drive-a/DEST/A.TXT"), b(dir_ + "/m/drive-a/DEST/B.TXT");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), "alpha");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}), "bravo");
+  EXPECT_EQ(Contents("m/drive-a/DEST/A.TXT"), "alpha");
+  EXPECT_EQ(Contents("m/drive-a/DEST/B.TXT"), "bravo");
+  // DOS keeps times in two seconds: the copy has the source's time as DOS gave it.
+  EXPECT_EQ(LocalTimeOf("m/drive-a/DEST/A.TXT"), "1994-05-03 10:15:30");
   const std::vector<pngtest::Rgb> shown = Pixels("copy.png"), after = Pixels("copied.png");
   int differing = 0;
   for (size_t i = 0; i < shown.size(); ++i) differing += !Same(shown[i], after[i]);
   EXPECT_GT(differing, 10000);  // the dialog stood, and went
+}
+
+// A move stops at nothing that it cannot finish: a read-only file in the target keeps both
+// its copies, the other file moves.
+TEST_F(FolderRun, AMoveOverAReadOnlyTargetMovesTheOtherFileAndKeepsBoth) {
+  Put("m/drive-a/SRC/A.TXT", "alpha");
+  Put("m/drive-a/SRC/B.TXT", "bravo");
+  Put("m/drive-a/DEST/B.TXT", "old b");
+  fs::permissions(dir_ + "/m/drive-a/DEST/B.TXT", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  Put("m/drive-a/PLAN.TXT", "open A:\\SRC\\*.*\r\nselect A.TXT B.TXT\r\ndialog move A:\\DEST\\\r\n");
+  // RETURN runs the move, the next one closes the box of the file that could not be written.
+  const std::string script = "wait 2000\nkey F10\nwait 2000\nkey F10\nwait 500\nkey F10\nwait 2000\n"
+                             "key RETURN\nwait 2000\n" + Shot("refused.png") + "key RETURN\nwait 2000\n";
+  ASSERT_EQ(Run({}, script), 0);
+  EXPECT_EQ(Contents("m/drive-a/DEST/A.TXT"), "alpha");
+  EXPECT_FALSE(fs::exists(dir_ + "/m/drive-a/SRC/A.TXT"));
+  EXPECT_EQ(Contents("m/drive-a/SRC/B.TXT"), "bravo");
+  EXPECT_EQ(Contents("m/drive-a/DEST/B.TXT"), "old b");
 }
 
 // A launch from the shell: the batch file runs the program, starts the shell again with "R",
