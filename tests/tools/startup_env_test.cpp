@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "core/settings_file.h"
 #include "core/system_probes.h"
 #include "platform/reset.h"
+#include "tests/platform/in_child.h"
 #include "platform/sjis.h"
 #include "tests/tools/system_tools_fixture.h"
 #include "tools/openers.h"
@@ -85,18 +84,7 @@ class StartupEnv : public systools::SystemToolsTest {
   }
 };
 
-// Runs body in a program of its own, as the shell runs on the machine; its exit status.
-template <typename F>
-int InChild(F body) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testchild::InChild;
 
 TEST_F(StartupEnv, TheWindowListsTheDrivesAndTheSetsOfDriveA) {
   const WindowHandle w = Open();
