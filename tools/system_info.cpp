@@ -1,5 +1,6 @@
 #include "tools/system_info.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
