@@ -18,6 +18,7 @@
 #include "shell/desktop_icon.h"
 #include "shell/folder_class.h"
 #include "shell/launch.h"
+#include "shell/memory_viewer.h"
 #include "shell/menu_bar.h"
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
@@ -86,7 +87,7 @@ void SwitchGraphicsOn() {
 // Each class joins at its place when it exists.
 constexpr StartupRow kNavoraRows[] = {
     {SVC_MEMORY, {MemoryManagerProc}, RowInit::kCreateRestart, nullptr, nullptr},
-    // the memory viewer and the frame procedure on SVC_MEMORY
+    {SVC_MEMORY, {MemoryViewerProc, FrameProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_FILE, {FileServiceProc}, RowInit::kCreate, kFileServiceFailText, nullptr},
     {SVC_WINDOW, {WindowManagerProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_DESKTOP, {FolderProc, FrameProc}, RowInit::kNone, nullptr, nullptr},
