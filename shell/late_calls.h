@@ -30,6 +30,13 @@ enum class LateCall : uint8_t {
   kOpenHelpBrowser,  // argument -> the path
   kShowFolderMenu,   // argument -> FolderMenuCall
   kReadWinMenuKeys,  // the user's menus and keys: 0, or -1 when the settings cannot be loaded
+  // The folder menu's callbacks, each given a pointer to an empty text; they act on the menu
+  // target (their answer is not used).
+  kOpenAssocWindow,
+  kOpenGroupWindow,
+  kPromptNewFolder,
+  kRenameDialog,
+  kCopyByNameDialog,
   kCount,
 };
 
