@@ -49,17 +49,10 @@ void StartShell(int folders) {
     for (int i = 0; i < 8; ++i) WriteHostFile(a + "/DOC/FILE" + std::to_string(i) + ".TXT", "x");
   });
   StartCoreServices();
-  ResetMainLoop();
-  RegisterClassProc(SVC_INPUT, -1, EventQueueProc);
-  RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
-  RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
-  SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  StartFolderClasses();
   RegisterClassProc(CLS_VSCROLL_BAR, -1, VScrollBarProc);
   SendToClass(CLS_VSCROLL_BAR, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
   RegisterClassProc(CLS_LABEL, -1, LabelProc);
-  RegisterClassProc(CLS_DESKTOP, -1, FolderProc);
-  RegisterClassProc(CLS_FOLDER, -1, FolderProc);
-  SendToClass(CLS_FOLDER, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
   RegisterClassProc(CLS_DESKTOP_ICON, -1, DesktopIconProc);
   RegisterClassProc(CLS_MENU_BAR, -1, MenuBarProc);
   SendToClass(CLS_MENU_BAR, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
