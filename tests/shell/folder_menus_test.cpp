@@ -565,7 +565,8 @@ TEST_F(FolderMenus, SearchOpensTheUpperCasedTextAsASearchWindow) {
   calls.send_message = SendMessage;
   calls.invalidate_window = InvalidateWindow;
   calls.message_box = [](const char* caption, const char* text, char* input, size_t size, uint16_t flags) -> int32_t {
-    boxes.push_back({caption, std::string(text) + "|" + input, flags});
+    boxes.push_back({caption, std::string(text) + "|" + (input ? input : ""), flags});
+    if (!input) return ID_OK;
     if (!answer) return winsys::ID_CANCEL;
     std::snprintf(input, size, "%s", answer);
     return ID_OK;
@@ -587,6 +588,17 @@ TEST_F(FolderMenus, SearchOpensTheUpperCasedTextAsASearchWindow) {
   EXPECT_EQ(Text(found), "A:\\DOC\\*.TXT");
   EXPECT_NE(SlotOf(found).view & kViewSearch, 0);
   EXPECT_EQ(SlotOf(found).sort, kSortNone);
+
+  // A text that names no drive: the folder's own box, and no window stays.
+  answer = "q:\\nowhere\\*.*";
+  boxes.clear();
+  SendMessage(w, FOLDER_SEARCH, 0, 0);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, std::string("ドライブの準備が出来ていません"_sj) + "|");
+  Deliver();
+  int folders = 0;
+  for (int i = 1; i < kFolderSlots; ++i) folders += GetFolderSlot(i).in_use != 0;
+  EXPECT_EQ(folders, 2);
   answer = nullptr;
 }
 
