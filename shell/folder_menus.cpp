@@ -15,6 +15,7 @@
 #include "shell/file_lists.h"
 #include "shell/file_op_dialogs.h"
 #include "shell/folder_class.h"
+#include "shell/folder_mouse.h"
 #include "shell/folder_view.h"
 #include "shell/late_calls.h"
 #include "shell/link_table.h"
@@ -29,7 +30,8 @@ namespace {
 
 constexpr uint32_t kPopupStyle = 0x22;  // its own frame, a popup menu
 constexpr int16_t kDirectoryAttribute = 0x10;
-constexpr uint8_t kPathEditNumber = 98;
+// MENU_COMMAND's word that puts a text into the command line.
+constexpr uint16_t kCommandLineText = 0x1001;
 constexpr int kBrowsersAtOnce = 16;
 // Item texts answered through CTL_GET_STRING.
 constexpr uint16_t kItemPathSize = 160;
@@ -126,14 +128,6 @@ bool IsPlainDirectory(int16_t attribute) {
   return (attribute & kDirectoryAttribute) && !(attribute & kGroupItemBits);
 }
 
-// The index of the first item the window reports selected, or -1.
-int16_t FirstSelectedItem(WindowHandle window) {
-  ItemState state{};
-  for (int16_t n = 0; n >= 0 && GetListItemState(window, n, &state) == 0; ++n)
-    if (state.selected == 1) return n;
-  return -1;
-}
-
 // The item's full path; false when it is no item or its path is no path of the shell.
 bool ItemPath(WindowHandle window, int n, char (&out)[kItemPathSize]) {
   return GetListItemText(window, static_cast<int16_t>(n), out, sizeof out) == 0 && std::strlen(out) < kPathSize;
@@ -148,7 +142,7 @@ void ShowHistoryMenu(WindowHandle window, const FolderSlot& slot, const MessageF
   CommandHistory& lines = FolderState().history;
   int n = 0;
   for (; n < kHistoryLines && lines[n][0] != '\0'; ++n) {
-    g_history[n] = Command(lines[n].data(), MENU_COMMAND, kMenuCommandText, PtrToLParam(lines[n].data()));
+    g_history[n] = Command(lines[n].data(), MENU_COMMAND, kCommandLineText, PtrToLParam(lines[n].data()));
     g_history[n].target = AsTarget(window);
   }
   g_history[n] = Row(kItemEnd);
@@ -286,6 +280,15 @@ void InstallFolderMenus() {
     ShowFolderMenu(call->window, call->x, call->y, call->colour);
     return kDone;
   });
+  SetLateCall(LateCall::kShowDisplayFileMenu, [](LParam argument) -> int32_t {
+    const auto* call = LParamToPtr<const DisplayFileMenuCall>(argument);
+    if (!call) return kFailed;
+    // The window's background colour, as the filter button's.
+    int16_t text = 0, background = 0;
+    GetWindowColours(call->window, &text, &background);
+    ShowDisplayFileMenu(call->window, call->x, call->y, call->shift, background);
+    return kDone;
+  });
   SetLateCall(LateCall::kRenameDialog, [](LParam) -> int32_t { return RenameDialog(); });
   SetLateCall(LateCall::kCopyByNameDialog, [](LParam) -> int32_t { return CopyByNameDialog(); });
 }
@@ -324,6 +327,11 @@ void MarkFilterMenu(WindowHandle window, uint8_t shift_state) {
     row.target = AsTarget(window);
     if (auto* entry = LParamToPtr<char>(row.lparam)) entry[0] = mark;
   });
+}
+
+void ShowDisplayFileMenu(WindowHandle window, int16_t x, int16_t y, uint8_t shift_state, int16_t colour) {
+  MarkFilterMenu(window, shift_state);
+  PopUp(g_display_files.data(), x, y, colour);
 }
 
 void ShowFolderMenu(WindowHandle window, int16_t x, int16_t y, ColourCode colour) {
@@ -396,8 +404,7 @@ void OpenFrameButtonMenu(WindowHandle window, const MessageFrame& f) {
   switch (HandleNumber(static_cast<WindowHandle>(f.lparam))) {
     case kFilterButtonNumber:
       if (s.edit_state == 0) return;
-      MarkFilterMenu(window, GetShiftState());
-      PopUp(g_display_files.data(), f.a + f.c - 24, f.b, f.e);
+      ShowDisplayFileMenu(window, static_cast<int16_t>(f.a + f.c - 24), f.b, GetShiftState(), f.e);
       return;
     case kHistoryButtonNumber:
       ShowHistoryMenu(window, s, f);
@@ -429,7 +436,9 @@ int32_t HandleWindowListMessage(const MessageFrame& f) {
 }
 
 int32_t DeleteSelectedFiles(WindowHandle window) {
-  if (FirstSelectedItem(window) < 0) return kDone;
+  int16_t index = -1;
+  ItemState state{};
+  if (CountSelectedItems(window, &index, &state) < 1) return kDone;
   FolderState().menu_target = window;
   // The dialog ran a modal loop: the window may be gone.
   if (DeleteFilesDialog() == 1 && FindFolderSlot(window) >= 0) RefreshFolder(window);
@@ -449,7 +458,8 @@ bool BuildEditLaunch(const MessageFrame& f, EditLaunch* out) {
   const WindowHandle window = SelfOf(f);
   const int slot = FindFolderSlot(window);
   if (slot < 0) return false;
-  const int16_t cursor = GetFolderSlot(slot).cursor_item, first = FirstSelectedItem(window);
+  int16_t cursor = -1, first = -1;
+  GetCursorAndFirstSelected(window, &cursor, &first);
   if (cursor < 0 && first < 0) return false;
   std::string list;
   ItemState state{};
@@ -504,9 +514,8 @@ int32_t EditSelectedFiles(const MessageFrame& f) {
 }
 
 int32_t BrowseSelectedFiles(WindowHandle window) {
-  const int slot = FindFolderSlot(window);
-  if (slot < 0) return kDone;
-  const int16_t cursor = GetFolderSlot(slot).cursor_item, first = FirstSelectedItem(window);
+  int16_t cursor = -1, first = -1;
+  GetCursorAndFirstSelected(window, &cursor, &first);
   ItemState state{};
   char path[kItemPathSize];
   if (first < 0) {

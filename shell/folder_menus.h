@@ -13,9 +13,8 @@
 #include "core/path_helpers.h"
 #include "shell/menu_data.h"
 
-// MENU_COMMAND's words to a folder window.
+// MENU_COMMAND's words to a folder window (0x1001 is the command line's text).
 inline constexpr uint16_t kMenuDisplayPattern = 0x1000;  // lparam -> a display-file entry
-inline constexpr uint16_t kMenuCommandText = 0x1001;     // lparam -> a text for the command line
 inline constexpr uint16_t kMenuRefreshAll = 0x1002;
 
 // The folder menu: twelve rows, the end row, the history row that only CTRL+H reaches, and
@@ -61,6 +60,8 @@ void BuildDisplayFileMenu(const char* value);
 void ShowFolderMenu(WindowHandle window, int16_t x, int16_t y, ColourCode colour);
 // Points every display-file row at window, each marked "+" when SHIFT (bit 0) is set.
 void MarkFilterMenu(WindowHandle window, uint8_t shift_state);
+// MarkFilterMenu, then the display-file submenu popped up at (x, y) in colour.
+void ShowDisplayFileMenu(WindowHandle window, int16_t x, int16_t y, uint8_t shift_state, int16_t colour);
 
 // The folder class's messages that these menus answer; window is the frame's own handle.
 int32_t HandleFolderShortcut(WindowHandle window, const MessageFrame& frame);  // MENU_SHORTCUT

@@ -39,33 +39,35 @@ bool RowHas(int row, const char* sjis) {
   return std::search(cells.begin(), cells.end(), text.begin(), text.end()) != cells.end();
 }
 
-// A double click on the A: drive icon opens A:\*.* at (16, 16). GRPH and Left, past the first
-// title, pop its folder menu up at (16 + 64, 16 + 32); a click on 並びかえ opens the sort menu
-// beside it, and one on "（降順）" under 日付 sorts by date, newest first. The iconise button
-// at (40, 16) hides the window behind icon 1 at (0, 352); the Window title lists that icon,
-// and choosing it brings the window back where it was.
+// A double click on the A: drive icon opens A:\*.* at (16, 16). A right click at (200, 100)
+// pops its folder menu up there; a click on 並びかえ opens the sort menu beside it, and one on
+// "（降順）" under 日付 sorts by date, newest first. The iconise button at (40, 16) hides the
+// window behind icon 1 at (0, 352); the Window title lists that icon, and choosing it brings
+// the window back where it was. Then GRPH and Left, past the first title, pop the menu up at
+// the window's left + 64 and top + 32.
 TEST_F(FolderMenusRun, TheMenuTheSortCascadeTheIconAndTheWindowList) {
-  std::string script = "wait 6000\nmove 616 90\nclick left\nwait 100\nclick left\nwait 3000\n" + Shot("folder.png");
-  script += "down GRPH\nwait 300\nup GRPH\nwait 1000\nkey LEFT\nwait 1000\n" + Shot("popup.png");
-  script += "move 120 100\nclick left\nwait 1000\n" + Shot("cascade.png");
-  script += "move 220 184\nclick left\nwait 2000\n" + Shot("sorted.png");
+  std::string script = "wait 6000\nmove 616 90\nclick left\nwait 100\nclick left\nwait 3000\n";
+  script += "move 200 100\nwait 300\n" + Shot("folder.png") + "click right\nwait 1000\n" + Shot("popup.png");
+  script += "move 240 150\nclick left\nwait 1000\n" + Shot("cascade.png");
+  script += "move 340 232\nclick left\nwait 2000\nmove 200 100\nwait 300\n" + Shot("sorted.png");
   script += "move 48 24\nclick left\nwait 3000\nmove 600 300\nwait 300\n" + Shot("icon.png");
   script += "move 120 8\nclick left\nwait 1000\n" + Shot("list.png");
-  script += "move 150 72\nclick left\nwait 3000\nmove 220 184\nwait 300\n" + Shot("back.png");
+  script += "move 150 72\nclick left\nwait 3000\nmove 200 100\nwait 300\n" + Shot("back.png");
+  script += "down GRPH\nwait 300\nup GRPH\nwait 1000\nkey LEFT\nwait 1000\n" + Shot("keys.png") + "key ESC\nwait 500\n";
   ASSERT_EQ(Run({}, script), 0);
 
   const Image folder = Pixels("folder.png"), popup = Pixels("popup.png"), cascade = Pixels("cascade.png");
   const Image sorted = Pixels("sorted.png"), icon = Pixels("icon.png"), list = Pixels("list.png");
-  const Image back = Pixels("back.png");
+  const Image back = Pixels("back.png"), keys = Pixels("keys.png");
   const pngtest::Rgb desktop = folder[300 * pngtest::kW + 300];
-  // Below the folder's title strip: the popup, 208 by 224, and its shadow 8 pixels down and to
-  // the left.
-  EXPECT_EQ(ChangedBox(Below(folder, 32), Below(popup, 32), {{616, 90}}), (std::vector<int>{72, 48, 287, 279}));
-  // The sort menu at (176, 80), 160 by 176, with its shadow; the popup's cursor moved from its
-  // first row to 並びかえ.
-  EXPECT_EQ(ChangedBox(popup, cascade, {{616, 90}, {120, 100}}), (std::vector<int>{88, 64, 335, 263}));
+  // Below the folder's title strip: the popup at (200, 96), 208 by 224, and its shadow 8
+  // pixels down and to the left.
+  EXPECT_EQ(ChangedBox(Below(folder, 32), Below(popup, 32), {{200, 100}}), (std::vector<int>{192, 96, 407, 327}));
+  // The sort menu at (296, 128), 160 by 176, with its shadow; the popup's cursor moved from
+  // its first row to 並びかえ.
+  EXPECT_EQ(ChangedBox(popup, cascade, {{200, 100}, {240, 150}}), (std::vector<int>{208, 112, 455, 311}));
   // Both menus gone, the items in a new order and the status line: all inside the window.
-  const std::vector<int> resorted = ChangedBox(folder, sorted, {{616, 90}, {220, 184}});
+  const std::vector<int> resorted = ChangedBox(folder, sorted, {{200, 100}});
   ASSERT_GE(resorted[2], 0);
   EXPECT_GE(resorted[0], 16);
   EXPECT_GE(resorted[1], 32);
@@ -81,7 +83,9 @@ TEST_F(FolderMenusRun, TheMenuTheSortCascadeTheIconAndTheWindowList) {
   EXPECT_EQ(shown[3], 16 + 6 * 16 + 32 + 7);
   EXPECT_GE(shown[0], 96);
   // The folder back at (16, 16) as it was before it went.
-  EXPECT_EQ(ChangedBox(sorted, back, {{220, 184}})[2], -1);
+  EXPECT_EQ(ChangedBox(sorted, back, {{200, 100}})[2], -1);
+  // From the keys: the same popup at (80, 48).
+  EXPECT_EQ(ChangedBox(Below(back, 32), Below(keys, 32), {{200, 100}}), (std::vector<int>{72, 48, 287, 279}));
 
   std::string error;
   ASSERT_NE(machine::Open(dir_ + "/m/machine.state", machine::DefaultProfile(), &error), machine::OpenStatus::kFailed);

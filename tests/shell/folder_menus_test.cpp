@@ -343,7 +343,7 @@ TEST_F(FolderMenus, TheHistoryOpensOnlyWithItsButtonInCommandLineModeAndNoPathEd
     EXPECT_EQ(rows[2].type, kItemEnd);
     EXPECT_EQ(rows[1].target, static_cast<uint32_t>(w));
     EXPECT_EQ(rows[1].message, MENU_COMMAND);
-    EXPECT_EQ(rows[1].wparam, kMenuCommandText);
+    EXPECT_EQ(rows[1].wparam, 0x1001);  // the command line takes the line
     EXPECT_EQ(LParamToPtr<const char>(rows[1].lparam), history[1].data());
     CloseMenus();
   }
