@@ -417,6 +417,21 @@ TEST_F(FolderMenus, CtrlPChangesThePatternEvenAfterAShiftedMenu) {
   EXPECT_EQ(Text(w), "A:\\WORK\\*.TXT");
 }
 
+// The S key's call: the submenu where the key puts it, marked for the shift state it had.
+TEST_F(FolderMenus, TheKeysDisplayFileMenuIsMarkedForItsShiftState) {
+  Start("DISP_FILE=*.TXT,*.DOC\r\n");
+  const WindowHandle w = OpenFolderWindow(0, 0, "A:\\WORK\\*.*", -1);
+  for (const uint8_t shift : {uint8_t{bios::kShiftShift}, uint8_t{0}}) {
+    DisplayFileMenuCall call{w, 416, 16, shift};
+    ASSERT_EQ(CallLate(LateCall::kShowDisplayFileMenu, PtrToLParam(&call)), kDone);
+    ASSERT_EQ(Pulldowns(), (std::vector<Box>{{416, 16, 64, 64}}));
+    EXPECT_EQ(PulldownItems(0), DisplayFileMenu().data());
+    EXPECT_STREQ(DisplayFileMenu()[1].text, shift ? "+*.DOC" : " *.DOC");
+    EXPECT_EQ(DisplayFileMenu()[1].target, static_cast<uint32_t>(w));
+    CloseMenus();
+  }
+}
+
 TEST_F(FolderMenus, TheWindowListOfWindowsAnIconAndDrives) {
   Start("", 3);
   dos::MakeDir("A:\\DOC\\SUB");
