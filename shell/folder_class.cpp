@@ -19,6 +19,8 @@
 #include "shell/dust_bag.h"
 #include "shell/file_lists.h"
 #include "shell/folder_items.h"
+#include "shell/folder_menus.h"
+#include "shell/folder_mouse.h"
 #include "shell/folder_view.h"
 #include "shell/frame_button.h"
 #include "shell/late_calls.h"
@@ -104,6 +106,7 @@ int32_t ReadHistoryFile() {
 
 int32_t InitFolderClass() {
   ResetClassState();
+  InstallFolderMenus();
   InitFileLists();
   char value[kIniPathSize];
   if (IniValue("SYSTEM", "FONT", value, sizeof value)) g_state.caption_font = CaptionFontFromSetting(value);
@@ -538,6 +541,10 @@ int32_t OnClassMessage(const MessageFrame& f) {
     case FOLDER_COMPACT_MEMORY:
       SendToClass(SVC_WINDOW, 0, WND_REQUEST_LAUNCH, 0, 0, 0, 0, 0, 0, 0);
       return kDone;
+    case MENU_WINDOW_LIST:
+    case FOLDER_ACTIVATE:
+    case FOLDER_OPEN_DRIVE:
+      return HandleWindowListMessage(f);
     default:
       return kPassOn;
   }
@@ -610,9 +617,10 @@ int32_t FolderProc(MessageFrame f) {
       if (slot >= 0) SetDesktopRoleColours(self);
       return kDone;
     case MSG_DROP_ITEMS:
-      return f.wparam == 1 ? kDone : kPassOn;
+      if (f.wparam != 1) return kPassOn;
+      break;
     case MENU_SHORTCUT:
-      return kPassOn;  // no folder shortcuts yet: the menu bar's keys go on to it
+      return HandleFolderShortcut(self, f);
     case MSG_SET_COLOURS:
     case MSG_PAINT_ACTIVE:
     case MSG_PAINT:
@@ -661,7 +669,20 @@ int32_t FolderProc(MessageFrame f) {
     case MSG_SCROLL_NOTIFY:
       return ScrollFolder(f);
     case MENU_COMMAND:
+      if (f.wparam == kMenuDisplayPattern) return ApplyDisplayPattern(self, f.lparam);
       return OnMenuCommand(f.wparam);
+    case MENU_WINDOW_LIST:
+    case FOLDER_ACTIVATE:
+    case FOLDER_OPEN_DRIVE:
+      return HandleWindowListMessage(f);
+    case FOLDER_DELETE:
+      return DeleteSelectedFiles(self);
+    case FOLDER_SEARCH:
+      return SearchFromFolder(self);
+    case FOLDER_EDIT:
+      return EditSelectedFiles(f);
+    case FOLDER_BROWSE:
+      return BrowseSelectedFiles(self);
     case FOLDER_ZOOM_BACK:
       AnimateZoomClose(0, 0, g_state.zoom_x, g_state.zoom_y, 632, 392);
       return kDone;
@@ -675,9 +696,18 @@ int32_t FolderProc(MessageFrame f) {
       return SetFolderView(f);
     case FOLDER_COMPACT_MEMORY:
       return OnClassMessage(f);
+    case MSG_MOUSE:
+      return OnFolderMouse(slot, f);
+    case MSG_DROP_ITEMS:
+      return ReceiveDroppedItems(slot, f);
+    case FOLDER_OPEN_SELECTED:
+      return OpenSelectedItems(slot, f);
     case CTL_CLICKED:
+      if (HoldClickDuringEdit(slot, f)) return kDone;
+      if (HandleNumber(static_cast<WindowHandle>(f.lparam)) == kInvertButtonNumber) return InvertSelection(slot, f);
       if (!desktop && HandleNumber(static_cast<WindowHandle>(f.lparam)) == kIconiseButtonNumber)
         IconiseFolderWindow(self);
+      OpenFrameButtonMenu(self, f);
       return kDone;
     case CTL_GET_ITEM_STATE:
       return AnswerItemState(g_slots[slot].list, f.wparam, reinterpret_cast<ItemState*>(f.lparam));
