@@ -144,7 +144,7 @@ TEST_F(ToolWindows, DriveInformationsHeightFollowsTheCountReadAtRegistration) {
 TEST_F(ToolWindows, AToolNotBuiltYetOpensNothing) {
   RegisterToolClassRows(ToolClassTable());
   for (const LateCall id : {LateCall::kOpenSystemInfo, LateCall::kOpenDriveInfo, LateCall::kOpenMenuEditor,
-                            LateCall::kOpenKeyEditor, LateCall::kOpenControlPanel, LateCall::kOpenCalculator,
+                            LateCall::kOpenKeyEditor, LateCall::kOpenCalculator,
                             LateCall::kOpenCalendar, LateCall::kOpenStartupEnv})
     EXPECT_EQ(CallLate(id), kDone);
   EXPECT_EQ(WindowsInUse(), 0);
