@@ -30,6 +30,10 @@ enum class LateCall : uint8_t {
   kOpenHelpBrowser,  // argument -> the path
   kShowFolderMenu,   // argument -> FolderMenuCall
   kReadWinMenuKeys,  // the user's menus and keys: 0, or -1 when the settings cannot be loaded
+  // The folder menu's editors and its new folder, on the menu target (argument unused).
+  kOpenAssocWindow,
+  kOpenGroupWindow,
+  kPromptNewFolder,  // answers the box's result
   kCount,
 };
 
