@@ -19,6 +19,7 @@
 #include "shell/late_calls.h"
 #include "window/client_calls.h"
 #include "window/delivery.h"
+#include "window/edit_field.h"
 #include "window/tile_painters.h"
 #include "window/window_ids.h"
 #include "window/window_records.h"
@@ -44,7 +45,8 @@ constexpr uint8_t kTypeBox = 1, kPatternBox = 2;
 constexpr uint8_t kRegisterButton = 5, kDeleteButton = 6, kSaveButton = 7, kEndButton = 8;
 
 constexpr ControlPlace kAssocControls[] = {
-    {CLS_COMBO_BOX, 0x1001, 128, 16, 144, 48, false, true},
+    // The type box's text changes only by a choice.
+    {CLS_COMBO_BOX, kEditReadOnly | WS_VISIBLE, 128, 16, 144, 48, false, true},
     {CLS_COMBO_BOX, WS_VISIBLE, 128, 48, 144, 80, false, true},
     {CLS_COMBO_BOX, WS_VISIBLE, 128, 96, 144, 80, false, true},
     {CLS_EDIT_FIELD, WS_VISIBLE, 128, 144, 144, 16, false, true},
