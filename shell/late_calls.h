@@ -34,6 +34,10 @@ enum class LateCall : uint8_t {
   kOpenAssocWindow,
   kOpenGroupWindow,
   kPromptNewFolder,  // answers the box's result
+  kShowDisplayFileMenu,  // argument -> DisplayFileMenuCall
+  // The folder menu's dialogs on the menu target (argument unused).
+  kRenameDialog,
+  kCopyByNameDialog,
   kCount,
 };
 
@@ -42,6 +46,13 @@ struct FolderMenuCall {
   WindowHandle window;
   int16_t x, y;
   ColourCode colour;
+};
+
+// The display-file submenu of window popped up at (x, y), its rows marked for SHIFT (bit 0).
+struct DisplayFileMenuCall {
+  WindowHandle window;
+  int16_t x, y;
+  uint8_t shift;
 };
 
 using LateProc = int32_t (*)(LParam argument);
