@@ -7,9 +7,6 @@
 //   launch DIR|PROGRAM|FILE   a launch request
 //   dialog delete|copy TARGET|move TARGET|rename|copyname
 //                             that file-operation dialog on the menu target
-//   menu assoc|group|newfolder
-//                             that folder-menu row, the active folder window (else the
-//                             desktop) made the menu target as the popup makes it
 #include <cctype>
 #include <sstream>
 #include <string>
@@ -20,7 +17,6 @@
 #include "shell/file_lists.h"
 #include "shell/file_op_dialogs.h"
 #include "shell/folder_class.h"
-#include "shell/late_calls.h"
 #include "shell/startup.h"
 #include "tests/helpers/plan_file.h"
 #include "tests/helpers/shell_program.h"
@@ -82,13 +78,6 @@ void CarryOut(const std::string& line) {
     if (which == "move") MoveFilesDialog(target.c_str());
     if (which == "rename") RenameDialog();
     if (which == "copyname") CopyByNameDialog();
-  } else if (verb == "menu") {
-    WindowHandle window = GetActiveWindow();
-    if (FindFolderSlot(window) < 0) window = GetFolderSlot(0).window;
-    FolderState().menu_target = window;
-    if (rest == "assoc") CallLate(LateCall::kOpenAssocWindow);
-    if (rest == "group") CallLate(LateCall::kOpenGroupWindow);
-    if (rest == "newfolder") CallLate(LateCall::kPromptNewFolder);
   }
 }
 

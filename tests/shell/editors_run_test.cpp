@@ -1,5 +1,5 @@
-// The folder menu's association and group-file editors in a real run of the shell, opened
-// through F10 carrying out A:\PLAN.TXT on the desktop, and used with keys and clicks.
+// The folder menu's association and group-file editors in a real run of the shell, opened from
+// the desktop's folder menu and used with keys and clicks; F10 carries out A:\PLAN.TXT.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,24 +45,31 @@ bool RowHolds(int row, const char* sjis) {
   return std::search(cells.begin(), cells.end(), text.begin(), text.end()) != cells.end();
 }
 
-// Keys typed into the association window give README.TXT a new icon and program, saved in
-// the LINK_TABLE file; keys typed into the group-file window make a group on the desktop.
-TEST_F(EditorsRun, AnAssociationAndAGroupFileMadeInTheirWindows) {
+// The folder menu of the bare desktop, popped up by a right click at (300, 100): its rows
+// from y 112, 16 high.
+std::string ChooseFromDesktopMenu(int row) {
+  return "move 300 100\nclick right\nwait 1000\nmove 340 " + std::to_string(112 + 16 * row + 8) +
+         "\nclick left\nwait 1000\n";
+}
+constexpr int kGroupFileRow = 7, kAssociationRow = 9;
+
+// README.TXT (its icon at (40, 16)) opened with a double click.
+constexpr char kOpenReadme[] = "move 56 36\nclick left\nwait 100\nclick left\nwait 3000\n";
+
+// The association window's keys and clicks give *.TXT the hard disk's icon and EDIT.EXE, saved
+// in the LINK_TABLE file; README.TXT then shows that icon and opens with that program.
+TEST_F(EditorsRun, AnAssociationMadeInItsWindowGivesTheIconAndTheProgram) {
   Put("m/drive-a/NAVORA/DESKTOP/README.TXT", "read me\r\n");
-  Put("m/drive-a/PLAN.TXT", "menu assoc\r\nmenu group\r\n");
+  std::string ini = Contents("m/drive-a/NAVORA/NAVORA.INI");
+  ini.insert(ini.find("[FOLDER]\r\n") + 10, "PAUSE=ON\r\n");
+  Put("m/drive-a/NAVORA/NAVORA.INI", ini);
   const std::string script =
-      "wait 2000\n" + Shot("boot.png") + "key F10\nwait 1000\n" + Shot("assoc.png") +
-      "text \"*.TXT\"\nkey RETURN\ntext \"HDD.ICO\"\nkey RETURN\ntext \"EDIT.EXE\"\nwait 300\n" + Shot("typed.png") +
+      "wait 2000\n" + Shot("boot.png") + ChooseFromDesktopMenu(kAssociationRow) + Shot("assoc.png") +
+      "text \"*.TXT\"\nkey RETURN\ntext \"HDD.ICO\"\nkey RETURN\ntext \"EDIT.EXE\"\nwait 300\n" +
       // 登　録, 保　存 and 終　了 at (x + 16 + 80 i, y + h - 32).
       "move 160 288\nclick left\nwait 300\nmove 320 288\nclick left\nwait 300\nmove 400 288\nclick left\nwait 1000\n"
       "move 600 380\nwait 300\n" +
-      Shot("associated.png") + "key F10\nwait 1000\n" +
-      "text \"TOOLS\"\nkey RETURN\ntext \"ツール集\"\nkey RETURN\ntext \"APL.ICO\"\nkey RETURN\n"
-      "text \"A:\\NAVORA\\DESKTOP\\*.TXT\"\nwait 300\n" +
-      Shot("group.png") +
-      // 登　録 at (x + 40, y + h - 32), 終　了 at (x + 200, y + h - 32).
-      "move 200 288\nclick left\nwait 300\nmove 360 288\nclick left\nwait 1000\nmove 600 380\nwait 300\n" +
-      Shot("grouped.png");
+      Shot("associated.png") + kOpenReadme + Shot("launched.png");
   ASSERT_EQ(Run({}, script), 0);
 
   // The table file: 5,512 bytes, its first file row "*.TXT" with HDD.ICO and EDIT.EXE.
@@ -84,13 +91,61 @@ TEST_F(EditorsRun, AnAssociationAndAGroupFileMadeInTheirWindows) {
   EXPECT_FALSE(Same(assoc[200 * pngtest::kW + 200], boot[200 * pngtest::kW + 200]));
   EXPECT_TRUE(Same(associated[200 * pngtest::kW + 200], boot[200 * pngtest::kW + 200]));
 
-  // The group file, and its item on the desktop under its comment.
-  EXPECT_EQ(Contents("m/drive-a/NAVORA/DESKTOP/TOOLS.PGP"), "ツール集\r\nAPL.ICO\r\nA:\\NAVORA\\DESKTOP\\*.TXT\r\n"_sj);
+  // The launch ran the association's program on the file, which this machine does not have,
+  // and waits at the pause.
+  const std::string batch = Contents("m/drive-a/NAVORA/NVR.BAT");
+  EXPECT_NE(batch.find("A:\\COMMAND.COM /c EDIT.EXE README.TXT\r\n"), std::string::npos) << batch;
+  EXPECT_NE(batch.find("pause\r\n"), std::string::npos) << batch;
   std::string error;
   ASSERT_NE(machine::Open(dir_ + "/m/machine.state", machine::DefaultProfile(), &error), machine::OpenStatus::kFailed);
-  bool shown = false;
-  for (int row = 2; row < 24; ++row) shown = shown || RowHolds(row, "ツール集"_sj);
-  EXPECT_TRUE(shown);
+  bool said = false;
+  for (int row = 0; row < 25; ++row) said = said || RowHolds(row, "Bad command or file name");
+  EXPECT_TRUE(said);
+  machine::Close();
+}
+
+// Keys typed into the group-file window make a group of the desktop's .TXT files, which the
+// desktop shows under its comment and opens as a filtered folder.
+TEST_F(EditorsRun, AGroupFileMadeInItsWindowOpensAsAFilteredFolder) {
+  Put("m/drive-a/NAVORA/DESKTOP/README.TXT", "read me\r\n");
+  const std::string script =
+      "wait 2000\n" + Shot("boot.png") + ChooseFromDesktopMenu(kGroupFileRow) +
+      "text \"TOOLS\"\nkey RETURN\ntext \"ツール集\"\nkey RETURN\ntext \"APL.ICO\"\nkey RETURN\n"
+      "text \"A:\\NAVORA\\DESKTOP\\*.TXT\"\nwait 300\n" +
+      Shot("group.png") +
+      // 登　録 at (x + 40, y + h - 32), 終　了 at (x + 200, y + h - 32).
+      "move 200 288\nclick left\nwait 300\nmove 360 288\nclick left\nwait 1000\nmove 600 380\nwait 300\n" +
+      Shot("grouped.png") +
+      // The group's icon, second on the desktop, at (144, 16).
+      "move 160 36\nclick left\nwait 100\nclick left\nwait 3000\nmove 600 380\nwait 300\n" + Shot("opened.png");
+  ASSERT_EQ(Run({}, script), 0);
+
+  EXPECT_EQ(Contents("m/drive-a/NAVORA/DESKTOP/TOOLS.PGP"), "ツール集\r\nAPL.ICO\r\nA:\\NAVORA\\DESKTOP\\*.TXT\r\n"_sj);
+  // The desktop shows the group beside README.TXT: its icon at (144, 16) and its comment
+  // below it.
+  const std::vector<pngtest::Rgb> boot = Pixels("boot.png"), grouped = Pixels("grouped.png");
+  const pngtest::Rgb desktop = boot[300 * pngtest::kW + 300];
+  int icon = 0, comment = 0;
+  for (int y = 24; y < 48; ++y)
+    for (int x = 144; x < 176; ++x) icon += !Same(grouped[y * pngtest::kW + x], desktop);
+  for (int y = 48; y < 64; ++y)
+    for (int x = 128; x < 200; ++x) comment += !Same(grouped[y * pngtest::kW + x], desktop) && Same(boot[y * pngtest::kW + x], desktop);
+  EXPECT_GT(icon, 100);
+  EXPECT_GT(comment, 50);
+  // Opening it shows the desktop's directory filtered to its .TXT files, with the way up.
+  std::string error;
+  ASSERT_NE(machine::Open(dir_ + "/m/machine.state", machine::DefaultProfile(), &error), machine::OpenStatus::kFailed);
+  int title = 0, readme = 0, up = 0, count = 0;
+  for (int row = 1; row < 25; ++row) {
+    title += RowHolds(row, "A:\\NAVORA\\DESKTOP\\*.TXT");
+    readme += RowHolds(row, "README.TXT");
+    up += RowHolds(row, "..");
+    count += RowHolds(row, "2 Files");
+  }
+  EXPECT_EQ(title, 1);
+  EXPECT_EQ(readme, 1);
+  EXPECT_EQ(up, 1);
+  EXPECT_EQ(count, 1);
   machine::Close();
 }
 
@@ -107,9 +162,9 @@ int ChangedButClock(const std::vector<pngtest::Rgb>& before, const std::vector<p
 // with what was typed, on the folder it was opened on, and it registers there.
 TEST_F(EditorsRun, TheGroupFileEditorComesBackAfterALaunch) {
   Put("m/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\n");
-  Put("m/drive-a/PLAN.TXT", "menu group\r\nlaunch A:\\|NOTE|A:\\NOTE.TXT\r\n");
+  Put("m/drive-a/PLAN.TXT", "launch A:\\|NOTE|A:\\NOTE.TXT\r\n");
   const std::string script =
-      "wait 2000\nkey F10\nwait 1000\ntext \"AFTER\"\nkey RETURN\ntext \"戻り\"\nkey RETURN\ntext \"APL.ICO\"\n"
+      "wait 2000\n" + ChooseFromDesktopMenu(kGroupFileRow) + "text \"AFTER\"\nkey RETURN\ntext \"戻り\"\nkey RETURN\ntext \"APL.ICO\"\n"
       "key RETURN\ntext \"C:\\BIN\\ED.EXE\"\nmove 300 390\nwait 300\n" +
       Shot("before.png") + "key F10\nwait 6000\n" + Shot("after.png") +
       "move 200 288\nclick left\nwait 1000\nmove 360 288\nclick left\nwait 1000\n";
