@@ -15,8 +15,10 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/ivt.h"
+#include "shell/associations.h"
 #include "shell/desktop_icon.h"
 #include "shell/folder_class.h"
+#include "shell/group_files.h"
 #include "shell/launch.h"
 #include "shell/memory_viewer.h"
 #include "shell/menu_bar.h"
@@ -113,7 +115,8 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_FOLDER, {FolderProc, FrameProc}, RowInit::kCreate, nullptr, nullptr},
-    // associations and group files
+    {CLS_ASSOCIATION, {AssocProc, FrameProc}, RowInit::kNone, nullptr, InstallAssociationCalls},
+    {CLS_GROUP_FILE, {GroupFileProc, FrameProc}, RowInit::kNone, nullptr, InstallGroupFileCalls},
     {CLS_MENU_BAR, {MenuBarProc}, RowInit::kCreate, kEnvironmentFailText, nullptr},
     // The frame procedure goes in front only once the menu bar's class stands.
     {CLS_MENU_BAR, {FrameProc}, RowInit::kNone, nullptr, nullptr},

@@ -109,8 +109,8 @@ int ChangedButClockAndPointer(const std::vector<pngtest::Rgb>& before, const std
 
 // The work files a restart leaves, with their fixed sizes.
 const std::map<std::string, uintmax_t> kWorkAfterRestart = {
-    {"COM.LST", 1290}, {"DUST.SWP", 4}, {"MEMLOOK.SWP", 4}, {"MENUITEM.DEF", 2380},
-    {"OLDSTR.DAT", 0}, {"~FOLDER.SWP", 6058}, {"~MENU.SWP", 26},
+    {"COM.LST", 1290},  {"DUST.SWP", 4},    {"LINK.SWP", 46},      {"MEMLOOK.SWP", 4}, {"MENUITEM.DEF", 2380},
+    {"MKFOL.SWP", 46},  {"OLDSTR.DAT", 0},  {"~FOLDER.SWP", 6058}, {"~MENU.SWP", 26},
 };
 
 int CountOf(const std::string& s, const std::string& what) {
