@@ -452,15 +452,8 @@ int32_t SaveFolderState() {
 
 // The file's values, or nothing of it when it is short or a row cannot be a slot's.
 void ReadFolderStateFile() {
-  const int fd = OpenWorkFileRead(kFolderStateName);
-  if (fd < 0) return;
   uint8_t image[kFolderStateSize];
-  uint16_t got = 0;
-  const dos::Error e = dos::Read(static_cast<uint16_t>(fd), image, sizeof image, &got);
-  dos::Close(static_cast<uint16_t>(fd));
-  char path[kPathSize];
-  if (MakeWorkFilePath(path, sizeof path, kFolderStateName) == 0) dos::Delete(path);
-  if (e != dos::kOk || got != sizeof image) return;
+  if (ReadWorkFile(kFolderStateName, image, sizeof image, true) != static_cast<int32_t>(sizeof image)) return;
   std::array<FolderSlot, kFolderSlots> slots;
   for (int i = 0; i < kFolderSlots; ++i)
     if (!DecodeSlot(image + i * kSlotBytes, &slots[i])) return;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "dos_program.h"
@@ -195,6 +197,15 @@ TEST_F(SettingsTest, CacheTestsLinesAfterTheirLeadingBlanks) {
   EXPECT_EQ(Get("LAST", "X"), std::make_pair(0, std::string()));
   EXPECT_EQ(Get("NONE", "X"), std::make_pair(-1, std::string()));
 
+  // Lines by index come as they stand, blanks and all, up to the last line.
+  for (const auto& [index, answer, text] : {std::tuple{6, 0, "\tSOUND=BEEP.SND"}, std::tuple{5, 0, "  [KEY]"},
+                                             std::tuple{4, 0, "\t "}, std::tuple{9, 0, "X="},
+                                             std::tuple{10, -1, "-"}, std::tuple{-1, -1, "-"}}) {
+    std::string_view line = "-";
+    EXPECT_EQ(GetIniLine(index, &line), answer) << index;
+    EXPECT_EQ(line, text) << index;
+  }
+
   // A change rewrites the other lines as they stood.
   EXPECT_EQ(SetIniValue("KEY", "SOUND", "NEW.SND"), 0);
   std::string expected = file + "\r\n";
@@ -308,6 +319,8 @@ TEST_F(SettingsTest, NothingLoadedAnswersFailure) {
   char out[8] = "keep";
   EXPECT_EQ(ListIniSections(headers, 1), -1);
   EXPECT_EQ(FindIniSection("A", &first, &count), -1);
+  std::string_view cached;
+  EXPECT_EQ(GetIniLine(0, &cached), -1);
   EXPECT_EQ(GetIniValue("A", "K", out, sizeof out), -1);
   EXPECT_STREQ(out, "");
   EXPECT_EQ(SetIniValue("A", "K", "1"), -1);
