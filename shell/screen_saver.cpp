@@ -61,6 +61,8 @@ void ArmIdleTimer() {
   AddTimer(g_saver.self, kIdleTimerId, kTicksPerMinute);
 }
 
+// The logo's class and its hidden window come first: without either the screen stays as it
+// is and the saver tries again after another idle time.
 void Start() {
   const int32_t logo_class = RegisterClassProc(-1, -1, SaverLogoProc);
   if (logo_class == kFailed) {
@@ -69,8 +71,9 @@ void Start() {
   }
   int16_t text = 0, background = 0;
   GetWindowColours(g_saver.self, &text, &background);
-  const WindowHandle logo = CreateWindow(static_cast<int16_t>(logo_class), kLogoStyle, static_cast<int16_t>(g_saver.x * 8),
-                                         static_cast<int16_t>(g_saver.y * 8), kLogoWidth, kLogoHeight, background, 0, 0);
+  const WindowHandle logo =
+      CreateWindow(static_cast<int16_t>(logo_class), kLogoStyle, static_cast<int16_t>(g_saver.x * 8),
+                   static_cast<int16_t>(g_saver.y * 8), kLogoWidth, kLogoHeight, background, 0, 0);
   if (logo == kFailed) {
     UnregisterClassProc(static_cast<int16_t>(logo_class));
     ArmIdleTimer();
@@ -128,7 +131,9 @@ void OnTimer(WindowHandle self, uint16_t id) {
   }
 }
 
-// Every poll is asked of the older sources first; a key or a mouse event is the user's.
+// Every poll is asked of the older sources first: the same poll goes through SVC_INPUT again,
+// and while it does the busy flag lets it pass this source. A key or a mouse event is the
+// user's; nothing else counts.
 int32_t WatchPoll(const MessageFrame& f) {
   if (g_saver.busy) return kPassOn;
   g_saver.busy = 1;

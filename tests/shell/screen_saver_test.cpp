@@ -196,7 +196,8 @@ TEST_F(ScreenSaverTest, TheScreenGoesBlackWithTheLogoWhichBouncesOffTheEdges) {
   const struct {
     int moves;  // from the start
     int16_t x, y;
-  } steps[] = {{1, 1, 1}, {41, 41, 41}, {42, 42, 40}, {47, 47, 35}, {48, 46, 34}, {82, 12, 0}, {83, 11, 1}, {94, 0, 12}, {95, 1, 13}};
+  } steps[] = {{1, 1, 1},    {41, 41, 41}, {42, 42, 40}, {47, 47, 35}, {48, 46, 34},
+               {82, 12, 0},  {83, 11, 1},  {94, 0, 12},  {95, 1, 13}};
   int moved = 0;
   for (const auto& step : steps) {
     RunTicks(step.moves - moved);
@@ -401,7 +402,8 @@ TEST_F(ScreenSaverTest, ALogoIconIsLoadedFromTheSaversDirectory) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dir + c.name);
-    HostWrite(A("NAVORA.INI"), std::string(wintest::kIni) + (c.dir == "-" ? "" : "[SCREEN]\r\nSCRSVPATH=" + c.dir + "\r\n"));
+    const std::string key = c.dir == "-" ? "" : "[SCREEN]\r\nSCRSVPATH=" + c.dir + "\r\n";
+    HostWrite(A("NAVORA.INI"), wintest::kIni + key);
     IconImage image;
     std::memset(&image, 0xA5, sizeof image);
     EXPECT_EQ(LoadSaverIcon(c.name, &image), c.answer);

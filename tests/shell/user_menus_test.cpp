@@ -279,7 +279,8 @@ TEST_F(UserMenus, AnItemThatDoesNotFitItsPoolIsSkippedWhole) {
 
 TEST_F(UserMenus, TheShortcutTableStopsAtItsLastRow) {
   std::string lines = "[WIN_KEY]\r\nCtrl+F1\r\n";
-  for (int i = 0; i < 70; ++i) lines += "Ctrl+" + std::string(1, static_cast<char>('A' + i % 26)) + "=移動 － 上\r\n"_sj;
+  for (int i = 0; i < 70; ++i)
+    lines += "Ctrl+" + std::string(1, static_cast<char>('A' + i % 26)) + "=" + "移動 － 上"_sj + "\r\n";
   Settings(lines);
   ASSERT_EQ(Read(), kDone);
   EXPECT_EQ(M().shortcut_count, kShortcutRows);
