@@ -24,14 +24,7 @@ WindowHandle StartFolders(WindowHandle* desktop) {
   dos::Create("A:\\NAVORA.INI", 0, &h);
   dos::Write(h, kIni, sizeof kIni - 1, &done);
   dos::Close(h);
-  ResetMainLoop();
-  RegisterClassProc(SVC_INPUT, -1, EventQueueProc);
-  RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
-  RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
-  SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
-  RegisterClassProc(CLS_DESKTOP, -1, FolderProc);
-  RegisterClassProc(CLS_FOLDER, -1, FolderProc);
-  SendToClass(CLS_FOLDER, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  StartFolderClasses();
   *desktop = CreateWindow(CLS_DESKTOP, 15, 0, 0, 640, 400, 0x33, 0, 0);
   return OpenFolderWindow(0, 0, "A:\\DESK\\*.*", -1);
 }

@@ -19,6 +19,8 @@
 #include "shell/dust_bag.h"
 #include "shell/file_lists.h"
 #include "shell/folder_items.h"
+#include "shell/folder_menus.h"
+#include "shell/folder_mouse.h"
 #include "shell/folder_view.h"
 #include "shell/frame_button.h"
 #include "shell/late_calls.h"
@@ -104,6 +106,7 @@ int32_t ReadHistoryFile() {
 
 int32_t InitFolderClass() {
   ResetClassState();
+  InstallFolderMenus();
   InitFileLists();
   char value[kIniPathSize];
   if (IniValue("SYSTEM", "FONT", value, sizeof value)) g_state.caption_font = CaptionFontFromSetting(value);
@@ -450,13 +453,24 @@ int32_t SaveFolderState() {
   return kDone;
 }
 
+using FolderStateImage = std::array<uint8_t, kFolderStateSize>;
+
+// The file whole with every row a slot's, or false; the file is deleted only when asked.
+bool ReadFolderStateImage(FolderStateImage* image, std::array<FolderSlot, kFolderSlots>* slots, bool delete_file) {
+  if (ReadWorkFile(kFolderStateName, image->data(), kFolderStateSize, delete_file) !=
+      static_cast<int32_t>(kFolderStateSize))
+    return false;
+  for (int i = 0; i < kFolderSlots; ++i)
+    if (!DecodeSlot(image->data() + i * kSlotBytes, &(*slots)[i])) return false;
+  return true;
+}
+
 // The file's values, or nothing of it when it is short or a row cannot be a slot's.
 void ReadFolderStateFile() {
-  uint8_t image[kFolderStateSize];
-  if (ReadWorkFile(kFolderStateName, image, sizeof image, true) != static_cast<int32_t>(sizeof image)) return;
+  FolderStateImage bytes;
   std::array<FolderSlot, kFolderSlots> slots;
-  for (int i = 0; i < kFolderSlots; ++i)
-    if (!DecodeSlot(image + i * kSlotBytes, &slots[i])) return;
+  if (!ReadFolderStateImage(&bytes, &slots, true)) return;
+  const uint8_t* image = bytes.data();
   for (int i = 0; i < kFolderSlots; ++i) CheckRestoredSlot(i, slots[i]);
   g_slots = slots;
   g_state.zoom_x = static_cast<int16_t>(Get16(image + kZoomAt));
@@ -474,6 +488,16 @@ void ReadFolderStateFile() {
     g_state.history[i].back() = '\0';
   }
 }
+
+}  // namespace
+
+bool SavedFolderStateUsable() {
+  FolderStateImage image;
+  std::array<FolderSlot, kFolderSlots> slots;
+  return ReadFolderStateImage(&image, &slots, false);
+}
+
+namespace {
 
 int32_t RestoreFolderState() {
   ReadFolderStateFile();
@@ -512,6 +536,10 @@ int32_t OnClassMessage(const MessageFrame& f) {
     case FOLDER_COMPACT_MEMORY:
       SendToClass(SVC_WINDOW, 0, WND_REQUEST_LAUNCH, 0, 0, 0, 0, 0, 0, 0);
       return kDone;
+    case MENU_WINDOW_LIST:
+    case FOLDER_ACTIVATE:
+    case FOLDER_OPEN_DRIVE:
+      return HandleWindowListMessage(f);
     default:
       return kPassOn;
   }
@@ -584,9 +612,10 @@ int32_t FolderProc(MessageFrame f) {
       if (slot >= 0) SetDesktopRoleColours(self);
       return kDone;
     case MSG_DROP_ITEMS:
-      return f.wparam == 1 ? kDone : kPassOn;
+      if (f.wparam != 1) return kPassOn;
+      break;
     case MENU_SHORTCUT:
-      return kPassOn;  // no folder shortcuts yet: the menu bar's keys go on to it
+      return HandleFolderShortcut(self, f);
     case MSG_SET_COLOURS:
     case MSG_PAINT_ACTIVE:
     case MSG_PAINT:
@@ -635,7 +664,20 @@ int32_t FolderProc(MessageFrame f) {
     case MSG_SCROLL_NOTIFY:
       return ScrollFolder(f);
     case MENU_COMMAND:
+      if (f.wparam == kMenuDisplayPattern) return ApplyDisplayPattern(self, f.lparam);
       return OnMenuCommand(f.wparam);
+    case MENU_WINDOW_LIST:
+    case FOLDER_ACTIVATE:
+    case FOLDER_OPEN_DRIVE:
+      return HandleWindowListMessage(f);
+    case FOLDER_DELETE:
+      return DeleteSelectedFiles(self);
+    case FOLDER_SEARCH:
+      return SearchFromFolder(self);
+    case FOLDER_EDIT:
+      return EditSelectedFiles(f);
+    case FOLDER_BROWSE:
+      return BrowseSelectedFiles(self);
     case FOLDER_ZOOM_BACK:
       AnimateZoomClose(0, 0, g_state.zoom_x, g_state.zoom_y, 632, 392);
       return kDone;
@@ -649,9 +691,18 @@ int32_t FolderProc(MessageFrame f) {
       return SetFolderView(f);
     case FOLDER_COMPACT_MEMORY:
       return OnClassMessage(f);
+    case MSG_MOUSE:
+      return OnFolderMouse(slot, f);
+    case MSG_DROP_ITEMS:
+      return ReceiveDroppedItems(slot, f);
+    case FOLDER_OPEN_SELECTED:
+      return OpenSelectedItems(slot, f);
     case CTL_CLICKED:
+      if (HoldClickDuringEdit(slot, f)) return kDone;
+      if (HandleNumber(static_cast<WindowHandle>(f.lparam)) == kInvertButtonNumber) return InvertSelection(slot, f);
       if (!desktop && HandleNumber(static_cast<WindowHandle>(f.lparam)) == kIconiseButtonNumber)
         IconiseFolderWindow(self);
+      OpenFrameButtonMenu(self, f);
       return kDone;
     case CTL_GET_ITEM_STATE:
       return AnswerItemState(g_slots[slot].list, f.wparam, reinterpret_cast<ItemState*>(f.lparam));

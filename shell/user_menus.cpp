@@ -54,12 +54,6 @@ size_t FindSingleByte(std::string_view text, char c, size_t from = 0) {
   return std::string_view::npos;
 }
 
-// Every test on a line is made after its leading blanks and TABs.
-std::string_view AfterBlanks(std::string_view line) {
-  const size_t at = line.find_first_not_of(" \t");
-  return at == std::string_view::npos ? std::string_view{} : line.substr(at);
-}
-
 uint16_t KeyNameCode(std::string_view name) {
   if (name.size() == 1) {
     const auto c = static_cast<uint8_t>(name[0]);
@@ -155,27 +149,24 @@ void AddItem(const Header& h, std::string_view line) {
   if (!spec.empty()) AddShortcut(&block[row], spec, h.number);
 }
 
+// The cache hands out each line after its leading blanks and TABs.
 void ReadMenuLines(int first, int count) {
   Header selected;  // no block until a header names one
   for (int i = first; i < first + count; ++i) {
-    std::string_view line;
-    if (GetIniLine(i, &line) != 0) return;
-    const std::string_view text = AfterBlanks(line);
+    const std::string_view text = GetIniLine(i);
     if (text.find('=') == std::string_view::npos) {
       selected = FindTitle(text);
       // A header that names no title ends the section.
       if (!selected.title) return;
     } else if (selected.block) {
-      AddItem(selected, line);
+      AddItem(selected, text);
     }
   }
 }
 
 void ReadKeyLines(int first, int count) {
   for (int i = first; i < first + count; ++i) {
-    std::string_view line;
-    if (GetIniLine(i, &line) != 0) return;
-    const std::string_view text = AfterBlanks(line);
+    const std::string_view text = GetIniLine(i);
     const size_t equals = text.find('=');
     if (equals == std::string_view::npos) continue;
     if (!AddShortcut(nullptr, text.substr(0, equals), WindowOperationIndex(text.substr(equals + 1)))) return;

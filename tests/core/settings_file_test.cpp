@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "dos_program.h"
@@ -188,6 +186,12 @@ TEST_F(SettingsTest, CacheTestsLinesAfterTheirLeadingBlanks) {
     EXPECT_EQ(first, s.first) << s.name;
     EXPECT_EQ(count, s.count) << s.name;
   }
+  // The lines those indexes name, after their leading blanks; none past either end.
+  EXPECT_EQ(GetIniLine(6), "SOUND=BEEP.SND");
+  EXPECT_EQ(GetIniLine(5), "[KEY]");
+  EXPECT_EQ(GetIniLine(9), "X=");
+  EXPECT_EQ(GetIniLine(10), "");
+  EXPECT_EQ(GetIniLine(-1), "");
 
   EXPECT_EQ(Get("MOUSE", "MOVE"), std::make_pair(0, std::string("20")));
   EXPECT_EQ(Get("MOUSE", "MOVE_CURSOR"), std::make_pair(0, std::string("ARROW.CUR")));
@@ -196,15 +200,6 @@ TEST_F(SettingsTest, CacheTestsLinesAfterTheirLeadingBlanks) {
   EXPECT_EQ(Get("KEY", "SOUND", 8), std::make_pair(-1, std::string()));
   EXPECT_EQ(Get("LAST", "X"), std::make_pair(0, std::string()));
   EXPECT_EQ(Get("NONE", "X"), std::make_pair(-1, std::string()));
-
-  // Lines by index come as they stand, blanks and all, up to the last line.
-  for (const auto& [index, answer, text] : {std::tuple{6, 0, "\tSOUND=BEEP.SND"}, std::tuple{5, 0, "  [KEY]"},
-                                             std::tuple{4, 0, "\t "}, std::tuple{9, 0, "X="},
-                                             std::tuple{10, -1, "-"}, std::tuple{-1, -1, "-"}}) {
-    std::string_view line = "-";
-    EXPECT_EQ(GetIniLine(index, &line), answer) << index;
-    EXPECT_EQ(line, text) << index;
-  }
 
   // A change rewrites the other lines as they stood.
   EXPECT_EQ(SetIniValue("KEY", "SOUND", "NEW.SND"), 0);
@@ -319,8 +314,6 @@ TEST_F(SettingsTest, NothingLoadedAnswersFailure) {
   char out[8] = "keep";
   EXPECT_EQ(ListIniSections(headers, 1), -1);
   EXPECT_EQ(FindIniSection("A", &first, &count), -1);
-  std::string_view cached;
-  EXPECT_EQ(GetIniLine(0, &cached), -1);
   EXPECT_EQ(GetIniValue("A", "K", out, sizeof out), -1);
   EXPECT_STREQ(out, "");
   EXPECT_EQ(SetIniValue("A", "K", "1"), -1);
@@ -330,6 +323,7 @@ TEST_F(SettingsTest, NothingLoadedAnswersFailure) {
   Load("[A]\r\nK=1\r\n");
   FreeIniFile();
   EXPECT_EQ(SaveIniFile(), -1);
+  EXPECT_EQ(GetIniLine(1), "");
 }
 
 TEST_F(SettingsTest, MissingFileShowsItsPathAndIsCreatedByTheFirstChange) {

@@ -331,8 +331,8 @@ TEST_F(UserMenus, SettingsThatCannotBeLoadedLeaveTheBuiltInMenus) {
   EXPECT_EQ(Rows(kUserBlock), 0);
   EXPECT_EQ(Rows(kSystemBlock), 9);
   EXPECT_EQ(UserMenuTexts().shown_used, pools.shown_used);
-  std::string_view line;
-  EXPECT_EQ(GetIniLine(0, &line), -1);  // no cache is left behind
+  int first = 0, count = 0;
+  EXPECT_EQ(FindIniSection("SYSTEM", &first, &count), -1);  // no cache is left behind
 }
 
 }  // namespace
