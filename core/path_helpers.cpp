@@ -132,3 +132,14 @@ int CreateWorkFile(std::string_view name) {
 }
 
 int OpenWorkFileRead(std::string_view name) { return OpenWorkFile(name, crt::kORdOnly | crt::kOBinary, 0); }
+
+int32_t ReadWorkFile(std::string_view name, void* out, uint16_t size, bool remove) {
+  const int fd = OpenWorkFileRead(name);
+  if (fd < 0) return -1;
+  uint16_t got = 0;
+  const dos::Error e = dos::Read(static_cast<uint16_t>(fd), out, size, &got);
+  dos::Close(static_cast<uint16_t>(fd));
+  char path[kPathSize];
+  if (remove && MakeWorkFilePath(path, sizeof path, name) == 0) dos::Delete(path);
+  return e == dos::kOk ? got : -1;
+}

@@ -43,3 +43,7 @@ int OpenWorkFile(std::string_view name, int flags, int permission);
 // bytes past what the writer writes.
 int CreateWorkFile(std::string_view name);
 int OpenWorkFileRead(std::string_view name);
+// At most size bytes of the work file name read into out, the file then deleted when remove
+// is set: the number of bytes read, or -1 when it does not open (nothing is deleted then) or
+// the read fails.
+int32_t ReadWorkFile(std::string_view name, void* out, uint16_t size, bool remove);

@@ -457,14 +457,9 @@ using FolderStateImage = std::array<uint8_t, kFolderStateSize>;
 
 // The file whole with every row a slot's, or false; the file is deleted only when asked.
 bool ReadFolderStateImage(FolderStateImage* image, std::array<FolderSlot, kFolderSlots>* slots, bool delete_file) {
-  const int fd = OpenWorkFileRead(kFolderStateName);
-  if (fd < 0) return false;
-  uint16_t got = 0;
-  const dos::Error e = dos::Read(static_cast<uint16_t>(fd), image->data(), kFolderStateSize, &got);
-  dos::Close(static_cast<uint16_t>(fd));
-  char path[kPathSize];
-  if (delete_file && MakeWorkFilePath(path, sizeof path, kFolderStateName) == 0) dos::Delete(path);
-  if (e != dos::kOk || got != kFolderStateSize) return false;
+  if (ReadWorkFile(kFolderStateName, image->data(), kFolderStateSize, delete_file) !=
+      static_cast<int32_t>(kFolderStateSize))
+    return false;
   for (int i = 0; i < kFolderSlots; ++i)
     if (!DecodeSlot(image->data() + i * kSlotBytes, &(*slots)[i])) return false;
   return true;

@@ -240,7 +240,7 @@ TEST_F(FolderRun, ALaunchRunsTheProgramAndTheRestartBringsTheDesktopBack) {
   // shape, which the restart puts back.
   EXPECT_EQ(ChangedButClockAndPointer(Pixels("before.png"), Pixels("after.png")), 0);
   // The restart read back and deleted the files of the memory, the open files, the windows,
-  // the scroll bars and the folder windows; it keeps the folders' table, the menu's, the
+  // the scroll bars, the folder windows and the screen saver; it keeps the folders' table, the menu's, the
   // histories and the dust bag's, and starts NVR.BAT empty.
   EXPECT_EQ(WorkFiles(), kWorkAfterRestart);
   EXPECT_EQ(fs::file_size(dir_ + "/m/drive-a/NAVORA/NVR.BAT"), 0u);
@@ -265,7 +265,8 @@ TEST_F(FolderRun, ASecondLaunchFromTheRestoredDesktopComesBackToo) {
   EXPECT_GT(saved["MEMORY.SWP"], 32u + 16u);
   saved.erase("MEMORY.SWP");
   std::map<std::string, uintmax_t> expected = kWorkAfterRestart;
-  expected.insert({{"FILE.SWP", 502}, {"~WNDMAN.SWP", 3916}, {"~SCROLL.SWP", 448}, {"~FOL.SWP", 2072}});
+  expected.insert(
+      {{"FILE.SWP", 502}, {"~WNDMAN.SWP", 3916}, {"~SCROLL.SWP", 448}, {"~FOL.SWP", 2072}, {"SCRSAVER.SWP", 4}});
   EXPECT_EQ(saved, expected);
   EXPECT_EQ(Contents("m/drive-a/NOTE.TXT"), "note in drive-a\n");
   const std::vector<pngtest::Rgb> before = Pixels("before.png");
