@@ -18,7 +18,9 @@
 #include "shell/desktop_icon.h"
 #include "shell/dust_bag.h"
 #include "shell/file_lists.h"
+#include "shell/folder_command.h"
 #include "shell/folder_items.h"
+#include "shell/folder_keys.h"
 #include "shell/folder_view.h"
 #include "shell/frame_button.h"
 #include "shell/late_calls.h"
@@ -641,7 +643,11 @@ int32_t FolderProc(MessageFrame f) {
       return OnSetText(slot, f);
     case MSG_SCROLL_NOTIFY:
       return ScrollFolder(f);
+    case MSG_KEY:
+      return HandleFolderKey(slot, self, f.a, f.b, f.c, f.d, f.e, f.wparam, LoWord(f.lparam));
     case MENU_COMMAND:
+      if (f.wparam == kMenuCommandText)
+        return PutCommandLineText(slot, self, f.a, f.b, f.c, f.d, f.e, LParamToPtr<const char>(f.lparam));
       return OnMenuCommand(f.wparam);
     case FOLDER_ZOOM_BACK:
       AnimateZoomClose(0, 0, g_state.zoom_x, g_state.zoom_y, 632, 392);

@@ -30,6 +30,8 @@ enum class LateCall : uint8_t {
   kOpenHelpBrowser,  // argument -> the path
   kShowFolderMenu,   // argument -> FolderMenuCall
   kReadWinMenuKeys,  // the user's menus and keys: 0, or -1 when the settings cannot be loaded
+  kPromptNewFolder,      // the new folder on the menu target (argument unused): the box's result
+  kShowDisplayFileMenu,  // argument -> DisplayFileMenuCall
   kCount,
 };
 
@@ -38,6 +40,13 @@ struct FolderMenuCall {
   WindowHandle window;
   int16_t x, y;
   ColourCode colour;
+};
+
+// The display-file submenu of window popped up at (x, y), its rows marked for SHIFT (bit 0).
+struct DisplayFileMenuCall {
+  WindowHandle window;
+  int16_t x, y;
+  uint8_t shift;
 };
 
 using LateProc = int32_t (*)(LParam argument);
