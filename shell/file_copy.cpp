@@ -43,6 +43,12 @@ bool AtOrInside(const std::string& a, const std::string& b) {
   return a.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The directory made, or there already.
+bool MakeOrKeepDir(std::string_view dir) {
+  uint8_t kept = 0;
+  return dos::MakeDir(dir) == dos::kOk || (dos::GetAttributes(dir, &kept) == dos::kOk && (kept & dos::kDirectory));
+}
+
 // A name in dir that nothing holds yet.
 bool FreshName(const std::string& dir, std::string* out) {
   for (int tries = 0; tries < 1000; ++tries) {
@@ -190,11 +196,25 @@ int32_t CopyTree(std::string_view target, std::string_view source, int recursive
     std::string true_dir, true_from;
     if (!TrueNameOf(dir, &true_dir) || !TrueNameOf(from, &true_from)) return Fail(kCannotOpenFile);
     if (AtOrInside(true_dir, true_from)) return Fail(kCannotCopyIntoItself);
-    uint8_t kept = 0;
-    if (dos::MakeDir(dir) != dos::kOk && !(dos::GetAttributes(dir, &kept) == dos::kOk && (kept & dos::kDirectory)))
-      return Fail(kCannotOpenFile);
+    if (!MakeOrKeepDir(dir)) return Fail(kCannotOpenFile);
     return CopyTree(dir + "\\", from + "\\*.*", recursive);
   });
+}
+
+int32_t CopyItem(std::string_view to, std::string_view from, bool directory) {
+  if (directory) {
+    if (to.size() + 1 > kMaxPath || from.size() + 4 > kMaxPath) return Fail(kCannotOpenFile);
+    std::string true_to, true_from;
+    if (!TrueNameOf(to, &true_to) || !TrueNameOf(from, &true_from)) return Fail(kCannotOpenFile);
+    if (true_to == true_from) return Fail(kCannotCopyOntoItself);
+    if (AtOrInside(true_to, true_from)) return Fail(kCannotCopyIntoItself);
+    if (!MakeOrKeepDir(to)) return Fail(kCannotOpenFile);
+  }
+  AllocCopyBuffer();
+  const int32_t answer = directory ? CopyTree(std::string(to) + "\\", std::string(from) + "\\*.*", 1)
+                                   : CopyTree(to, from, 1);
+  FreeCopyBuffer();
+  return answer;
 }
 
 int32_t DeleteTree(std::string_view path, int recursive) {

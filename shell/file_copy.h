@@ -60,6 +60,12 @@ int32_t CopyFileFramed(std::string_view to, std::string_view from, const CopyFra
 // matching file. 0, or -1 from the first copy that failed (what was copied before stays).
 int32_t CopyTree(std::string_view target, std::string_view source, int recursive);
 
+// One item as the copy box copies it, with the copy buffer taken around it: a file to to (or
+// into it when to ends with '\'); a directory made as to, with its whole tree copied into it.
+// A target that is the directory itself or lies inside its tree is refused before anything is
+// made. 0, or -1 after a message box.
+int32_t CopyItem(std::string_view to, std::string_view from, bool directory);
+
 // Deletes every entry that path matches, with recursive 1 directories with their trees.
 // Entries that cannot go (read-only files, and the directories that hold them) stay; 0.
 int32_t DeleteTree(std::string_view path, int recursive);

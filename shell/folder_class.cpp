@@ -21,6 +21,7 @@
 #include "shell/folder_command.h"
 #include "shell/folder_items.h"
 #include "shell/folder_keys.h"
+#include "shell/folder_mouse.h"
 #include "shell/folder_view.h"
 #include "shell/frame_button.h"
 #include "shell/late_calls.h"
@@ -593,7 +594,8 @@ int32_t FolderProc(MessageFrame f) {
       if (slot >= 0) SetDesktopRoleColours(self);
       return kDone;
     case MSG_DROP_ITEMS:
-      return f.wparam == 1 ? kDone : kPassOn;
+      if (f.wparam != 1) return kPassOn;
+      break;
     case MENU_SHORTCUT:
       return kPassOn;  // no folder shortcuts yet: the menu bar's keys go on to it
     case MSG_SET_COLOURS:
@@ -662,7 +664,15 @@ int32_t FolderProc(MessageFrame f) {
       return SetFolderView(f);
     case FOLDER_COMPACT_MEMORY:
       return OnClassMessage(f);
+    case MSG_MOUSE:
+      return OnFolderMouse(slot, f);
+    case MSG_DROP_ITEMS:
+      return ReceiveDroppedItems(slot, f);
+    case FOLDER_OPEN_SELECTED:
+      return OpenSelectedItems(slot, f);
     case CTL_CLICKED:
+      if (HoldClickDuringEdit(slot, f)) return kDone;
+      if (HandleNumber(static_cast<WindowHandle>(f.lparam)) == kInvertButtonNumber) return InvertSelection(slot, f);
       if (!desktop && HandleNumber(static_cast<WindowHandle>(f.lparam)) == kIconiseButtonNumber)
         IconiseFolderWindow(self);
       return kDone;

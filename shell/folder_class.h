@@ -82,6 +82,14 @@ static_assert(sizeof(CommandHistory) == 1290);
 
 inline constexpr int kFileColours = 6;
 
+// The drag of the selected items, one for the whole class and never saved.
+struct FolderDrag {
+  bool pressed;  // the primary button went down on an item and no frame is on the screen yet
+  bool active;   // a drag frame exists
+  int16_t x1, y1, x2, y2;  // the frame, screen pixels
+  int16_t grab[4];         // the pointer's offsets from x1, y1, x2, y2
+};
+
 struct FolderClassState {
   uint8_t default_view;
   int16_t caption_font;
@@ -97,6 +105,7 @@ struct FolderClassState {
   int16_t sort_default;      // -1 until read
   uint32_t saved_style;
   CommandHistory history;
+  FolderDrag drag;
 };
 
 FolderSlot& GetFolderSlot(int i);

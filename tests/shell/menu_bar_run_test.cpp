@@ -2,6 +2,8 @@
 // clock at boot, a title held down, and Ctrl+W and Ctrl+P through its shortcuts.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,11 @@ int Changed(const Image& a, const Image& b) {
 
 TEST_F(MenuBarRun, TitlesClockAPressedTitleAndTheCloseAndCompactionShortcuts) {
   Put("m/drive-a/PLAN.TXT", "open A:\\*.*\r\nopen A:\\*.*\r\n");
+  // The start batch file as shipped, but noting each start of the shell and its exit code.
+  Put("m/drive-a/NAVORA/NAVORA.BAT",
+      "@echo off\r\nECHO start %1>>A:\\STARTS.TXT\r\nNAVORA.EXE %1\r\n"
+      "if errorlevel 255 ECHO code 255>>A:\\STARTS.TXT\r\nif errorlevel 255 NAVORA.BAT r\r\n"
+      "if errorlevel 1 goto end\r\nNVR.BAT\r\n:end\r\n");
   const std::string rest = "move " + std::to_string(kPointerX) + " " + std::to_string(kPointerY) + "\nwait 300\n";
   const std::string ctrl_w = "down CTRL\nwait 100\nkey W\nwait 100\nup CTRL\nwait 2000\n";
   std::string script = "wait 2000\n" + rest + Shot("boot.png");
@@ -78,6 +85,9 @@ TEST_F(MenuBarRun, TitlesClockAPressedTitleAndTheCloseAndCompactionShortcuts) {
   EXPECT_EQ(Changed(boot, closed), 0);
   // Memory compaction ends the shell, which the batch file starts again: the same screen.
   EXPECT_EQ(Changed(closed, back), 0);
+  std::ifstream starts(dir_ + "/m/drive-a/STARTS.TXT", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(starts)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log, "start \r\ncode 255\r\nstart r\r\n");
   // And Ctrl+W still answers.
   EXPECT_GT(Changed(back, open_again), 10000);
   EXPECT_EQ(Changed(back, closed_again), 0);

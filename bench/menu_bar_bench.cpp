@@ -1,0 +1,42 @@
+// The menu bar's clock is redrawn every second by its timer: the date and time texts only,
+// never the bar.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "bench/bench_drive.h"
+#include "core/main_loop.h"
+#include "shell/menu_bar.h"
+#include "window/client_calls.h"
+
+namespace {
+
+void StartMenuBar() {
+  const std::string base = MakeTempTree("menu-bar-bench");
+  const std::string a = base + "/drive-a";
+  mkdir(a.c_str(), 0777);
+  mkdir((a + "/work").c_str(), 0777);
+  WriteHostFile(a + "/NAVORA.INI", "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n");
+  machine::CreateAnonymous(machine::DefaultProfile());
+  machine_dir::ApplyDrives(machine_dir::Default(base));
+  StartCoreServices();
+  RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
+  RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
+  SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  RegisterClassProc(SVC_INPUT, -1, EventQueueProc);
+  RegisterClassProc(CLS_MENU_BAR, -1, MenuBarProc);
+  if (SendToClass(CLS_MENU_BAR, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0) != 0) std::abort();
+}
+
+void BM_OneClockRedraw(benchmark::State& state) {
+  StartMenuBar();
+  const WindowHandle bar = CreateWindow(CLS_MENU_BAR, 6, 0, 0, 640, 16, 0x3D, 0, 0);
+  ShowWindow(bar);
+  SendToClass(SVC_WINDOW, 0, MSG_PAINT_ACTIVE, 0, 0, 0, 0, 0, 0, 0);
+  for (auto _ : state) SendMessage(bar, MSG_TIMER, 0, 0);
+}
+BENCHMARK(BM_OneClockRedraw);
+
+}  // namespace
