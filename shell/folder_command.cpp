@@ -39,12 +39,6 @@ bool EndsWithSeparator(std::string_view text) {
   return !text.empty() && FindLastSeparator(text, false) == text.size() - 1;
 }
 
-std::string FolderText(WindowHandle window) {
-  char text[kPathSize] = "";
-  GetWindowText(window, 0, text, sizeof text);
-  return text;
-}
-
 std::string FolderDir(WindowHandle window) {
   char dir[kPathSize] = "";
   GetFolderDir(window, dir, sizeof dir);
@@ -118,7 +112,7 @@ void CloseCommandLine(WindowHandle window, WindowHandle line) {
 
 // The folder text goes to the current directory of the line's drive.
 void ChangeDrive(WindowHandle window, const std::string& drive) {
-  const std::optional<std::string> text = DriveFolderText(drive[0], FolderText(window));
+  const std::optional<std::string> text = DriveFolderText(drive[0], FolderTextOf(window));
   if (text) SetFolderPathWhole(window, *text);
 }
 
@@ -171,7 +165,7 @@ void RunWord(int32_t command, const std::string& word, const std::string& rest, 
       return;
     case kWordCd:
     case kWordCdw: {
-      const std::optional<std::string> text = ChangeDirText(FolderText(window), rest);
+      const std::optional<std::string> text = ChangeDirText(FolderTextOf(window), rest);
       if (!text) return;
       if (command == kWordCd) {
         SetFolderPathWhole(window, *text);
@@ -304,6 +298,12 @@ int32_t RunFolderCommand(int slot, WindowHandle window, int16_t x, int16_t y, in
   AddToHistory(history, text);
   RunWord(command, word, rest, text, slot, window, x, y, h);
   return kDone;
+}
+
+std::string FolderTextOf(WindowHandle window) {
+  char text[kPathSize] = "";
+  GetWindowText(window, 0, text, sizeof text);
+  return text;
 }
 
 FolderTextParts SplitFolderText(std::string_view text) {

@@ -65,6 +65,8 @@ void EndFolderEdit(int slot, WindowHandle window, int16_t x, int16_t y, int16_t 
 int32_t RunFolderCommand(int slot, WindowHandle window, int16_t x, int16_t y, int16_t w, int16_t h,
                          int16_t colour);
 
+// The window's folder text (text slot 0), at most 128 bytes; empty when it has none.
+std::string FolderTextOf(WindowHandle window);
 // A folder text taken apart: its exclusion mark ("!" or empty), its directory with the final
 // '\' and its pattern part.
 struct FolderTextParts {

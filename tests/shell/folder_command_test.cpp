@@ -5,45 +5,16 @@
 #include <cstring>
 #include <optional>
 
-#include "core/input_service.h"
 #include "platform/sjis.h"
-#include "shell/dust_bag.h"
-#include "shell/late_calls.h"
-#include "tests/shell/folder_fixture.h"
-#include "window/edit_field.h"
-#include "window/input_routing.h"
-#include "window/label.h"
+#include "tests/shell/folder_input_fixture.h"
 
 namespace {
 
+using folderinput::g_rec;
+using folderinput::TakeQueue;
 using foldertest::g_boxes;
 
 constexpr uint16_t kEnter = 0x0D, kEsc = 0x1B;
-
-// What the menu bar was asked to launch, and what the browser was asked to open.
-std::optional<LaunchRequest> g_launch;
-std::string g_browsed;
-
-int32_t MenuBarProbe(MessageFrame f) {
-  if (f.message == MENU_LAUNCH) g_launch = *LParamToPtr<const LaunchRequest>(f.lparam);
-  return kPassOn;
-}
-
-int32_t RecordBrowser(LParam path) {
-  g_browsed = LParamToPtr<const char>(path);
-  return kDone;
-}
-
-// The messages waiting in the queue, as "target message lparam" lines.
-std::vector<std::string> TakeQueue() {
-  std::vector<std::string> out;
-  WindowHandle target = 0;
-  uint16_t message = 0, wparam = 0;
-  LParam lparam = 0;
-  while (PopQueuedMessage(&target, &message, &wparam, &lparam) == 0)
-    out.push_back(std::to_string(target) + " " + std::to_string(message) + " " + std::to_string(lparam));
-  return out;
-}
 
 std::string Bytes(const std::string& s) {
   std::string out;
@@ -135,68 +106,10 @@ TEST(FolderTexts, CdAndCdwKeepThePatternAndTheMark) {
   EXPECT_EQ(ParentFolderText("!A:\\表\\*.TXT"_sj), "!A:\\*.TXT");
 }
 
-class CommandLineTest : public foldertest::FolderTest {
+class CommandLineTest : public folderinput::FolderInputTest {
  protected:
-  void SetUp() override {
-    FolderTest::SetUp();
-    WriteIni("CMD_INPUT=ON\r\n");
-    ResetDustBag();
-    StartFolders();
-    RegisterClassProc(CLS_LABEL, -1, LabelProc);
-    RegisterClassProc(CLS_EDIT_FIELD, -1, EditFieldProc);
-    RegisterClassProc(CLS_MENU_BAR, -1, MenuBarProbe);
-    SetLateCall(LateCall::kOpenHelpBrowser, RecordBrowser);
-    g_launch.reset();
-    g_browsed.clear();
-    ASSERT_NE(MakeDesktop(), kFailed);
-    dos::MakeDir("A:\\W");
-    dos::MakeDir("A:\\W\\SUB");
-    for (const char* name : {"A.TXT", "B.TXT", "C.BAK", "D.TMP", "E.TMP"}) DosWriteFile(std::string("A:\\W\\") + name, name);
-    w_ = OpenFolderWindow(0, 0, "A:\\W\\*.*", -1);
-    ASSERT_NE(w_, kFailed);
-  }
-  void TearDown() override {
-    SetLateCall(LateCall::kOpenHelpBrowser, nullptr);
-    ResetDustBag();
-    FolderTest::TearDown();
-  }
-
-  int32_t Key(uint16_t key, uint16_t shift = 0) { return RouteKeyEvent(key, shift); }
-  void Type(const std::string& text) {
-    for (unsigned char c : text) Key(c);
-  }
-  // A line typed into the command line and run.
-  void Run(const std::string& line) {
-    Type(line);
-    Key(kEnter);
-  }
-  WindowHandle Line() const { return FindControlByNumber(w_, kCommandLineNumber); }
-  std::string LineText() const {
-    char text[kPathSize] = "";
-    GetControlText(Line(), text, sizeof text);
-    return text;
-  }
-  std::string Status() const {
-    char text[160] = "";
-    GetControlText(SlotOf(w_).status_line, text, sizeof text);
-    return text;
-  }
-  int16_t StatusWidth() const { return FindControl(SlotOf(w_).status_line)->w(); }
-  // The names in a directory, "." and ".." left out.
-  static std::vector<std::string> Entries(const std::string& pattern) {
-    std::vector<std::string> out;
-    for (const std::string& n : FindAll(pattern, dos::kDirectory))
-      if (n != "." && n != "..") out.push_back(n);
-    return out;
-  }
+  CommandLineTest() : FolderInputTest("CMD_INPUT=ON\r\n") {}
   static const CommandHistory& History() { return FolderState().history; }
-  std::vector<std::string> Boxes() const {
-    std::vector<std::string> out;
-    for (const auto& b : g_boxes) out.push_back(b.caption + "|" + b.text);
-    return out;
-  }
-
-  WindowHandle w_ = -1;
 };
 
 TEST_F(CommandLineTest, TheFirstCharacterOpensTheLineAndEnterRunsIt) {
@@ -413,15 +326,15 @@ TEST_F(CommandLineTest, WordsOnTheFolderAndTheWindow) {
   const std::string iconise = std::to_string(FindControlByNumber(w_, kIconiseButtonNumber));
   EXPECT_EQ(TakeQueue(), std::vector<std::string>{self + " " + std::to_string(CTL_CLICKED) + " " + iconise});
   Run("type readme.txt");
-  EXPECT_EQ(g_browsed, "A:\\W\\SUB\\README.TXT");
+  EXPECT_EQ(g_rec.browsed, "A:\\W\\SUB\\README.TXT");
 }
 
 TEST_F(CommandLineTest, AnyOtherLineIsLaunchedWithTheWholeLineAsItsFile) {
   Run("echo 50%");
-  ASSERT_TRUE(g_launch);
-  EXPECT_STREQ(g_launch->directory, "A:\\W\\");
-  EXPECT_STREQ(g_launch->program, "");
-  EXPECT_STREQ(g_launch->file, "ECHO 50%");
+  ASSERT_TRUE(g_rec.launch);
+  EXPECT_STREQ(g_rec.launch->directory, "A:\\W\\");
+  EXPECT_STREQ(g_rec.launch->program, "");
+  EXPECT_STREQ(g_rec.launch->file, "ECHO 50%");
   // The return zoom comes back to the command line's corner.
   EXPECT_EQ(FolderState().zoom_x, 24);
   EXPECT_EQ(FolderState().zoom_y, 224);
