@@ -31,9 +31,10 @@ inline int32_t RecordBox(const char* caption, const char* text, char*, size_t, u
   return winsys::ID_CANCEL;
 }
 
-inline void InstallRecordedBoxes() {
+// The window system's calls, with message boxes answered by box.
+inline void InstallRecordedBoxes(decltype(&RecordBox) box = RecordBox) {
   winsys::Calls calls{};
-  calls.message_box = RecordBox;
+  calls.message_box = box;
   calls.send_message = SendMessage;
   calls.invalidate_window = InvalidateWindow;
   calls.get_next_window = GetNextWindow;
