@@ -49,23 +49,6 @@ inline int32_t ScriptedBox(const char* caption, const char* text, char* input, s
   return ID_OK;
 }
 
-inline void InstallScriptedBoxes() {
-  winsys::Calls calls{};
-  calls.message_box = ScriptedBox;
-  calls.send_message = SendMessage;
-  calls.invalidate_window = InvalidateWindow;
-  calls.get_next_window = GetNextWindow;
-  calls.get_active_window = [] {
-    const WindowHandle h = GetActiveWindow();
-    return h == 0 ? WindowHandle{-1} : h;
-  };
-  calls.activate_window = [](WindowHandle h) -> int32_t {
-    ActivateWindow(h);
-    return kDone;
-  };
-  winsys::Install(calls);
-}
-
 // The messages waiting in the queue, as "target message lparam" lines.
 inline std::vector<std::string> TakeQueue() {
   std::vector<std::string> out;
@@ -86,7 +69,7 @@ class FolderInputTest : public foldertest::FolderTest {
     WriteIni(folder_keys_);
     ResetDustBag();
     StartFolders();
-    InstallScriptedBoxes();
+    foldertest::InstallRecordedBoxes(ScriptedBox);
     RegisterClassProc(CLS_LABEL, -1, LabelProc);
     RegisterClassProc(CLS_EDIT_FIELD, -1, EditFieldProc);
     RegisterClassProc(CLS_MENU_BAR, -1, MenuBarProbe);
