@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "platform/sjis.h"
 #include "shell/folder_view.h"
@@ -303,6 +305,24 @@ TEST_F(CommandModeKeysTest, LettersOpenTheCommandLineUntilTheModeIsOff) {
   Key('w');
   EXPECT_EQ(Line(), kFailed);
   EXPECT_EQ(TakeQueue(), std::vector<std::string>{std::to_string(w_) + " 13 0"});
+}
+
+// The help that HELP opens is one browser block of Shift-JIS lines, and names every word the
+// command line knows.
+TEST(FolderHelp, OneBlockOfLinesThatNamesEveryCommandWord) {
+  std::ifstream in(std::string(NAVORA_SOURCE_DIR) + "/dist/NAVORA/" + kFolderHelpName, std::ios::binary);
+  const std::string help((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(help.empty());
+  EXPECT_LT(help.size(), 3000u);
+  for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+    EXPECT_EQ(help[at - 1], '\r') << at;
+  for (const char* word : {"COPY", "DEL", "REN", "TYPE", "DIR", "CD", "MD", "RD", "CDW", "DUST", "EXCEPT", "WCLS", "ICON"}) {
+    char line[kPathSize];
+    std::snprintf(line, sizeof line, "%s x", word);
+    std::string parsed, rest;
+    EXPECT_NE(ParseFolderCommand(line, &parsed, &rest), kWordProgram) << word;
+    EXPECT_NE(help.find("\r\n  " + std::string(word) + " "), std::string::npos) << word;
+  }
 }
 
 }  // namespace
