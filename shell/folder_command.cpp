@@ -29,8 +29,7 @@ constexpr int16_t kRemoveDirectory = 1;
 constexpr int16_t kRenameFlags = 2;
 constexpr const char* kEveryFile = "*.*";
 
-// The status line's row, 24 pixels above the window's bottom, and its right end beside the
-// history button.
+// The status line's row, 24 pixels above the window's bottom; the command line lies over it.
 int16_t StatusY(int16_t y, int16_t h) { return static_cast<int16_t>(y + h - 24); }
 
 bool IsRootDir(std::string_view dir) { return dir.size() == 3 && dir[1] == ':' && dir[2] == '\\'; }
