@@ -99,9 +99,22 @@ inline void StartBenchWindowProgram(const char* name) {
   StartWindowServices();
 }
 
-// The thousand files with the posted messages, the window manager and both folder classes,
-// the folder settings naming A:\DESK\ and A:\DUST\, and the desktop, whose handle it answers.
-// source, when given, is the oldest of the event sources.
+// On a program whose core services stand, with A:\NAVORA.INI naming the desktop and dust
+// directories: the event queue, the graphics service, the window manager, and FolderProc on
+// the desktop's and the folders' classes, initialised.
+inline void StartFolderClasses() {
+  ResetMainLoop();
+  RegisterClassProc(SVC_INPUT, -1, EventQueueProc);
+  RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
+  RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
+  SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  RegisterClassProc(CLS_DESKTOP, -1, FolderProc);
+  RegisterClassProc(CLS_FOLDER, -1, FolderProc);
+  SendToClass(CLS_FOLDER, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// The thousand files with A:\NAVORA.INI naming A:\DESK\ and A:\DUST\, the folder classes and
+// the desktop, whose handle it answers. source, when given, is the oldest event source.
 inline WindowHandle StartFoldersOverAThousandFiles(ClassProc source = nullptr) {
   static constexpr char kIni[] =
       "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n"
@@ -112,14 +125,7 @@ inline WindowHandle StartFoldersOverAThousandFiles(ClassProc source = nullptr) {
   dos::Create("A:\\NAVORA.INI", 0, &h);
   dos::Write(h, kIni, sizeof kIni - 1, &done);
   dos::Close(h);
-  ResetMainLoop();
   if (source) RegisterClassProc(SVC_INPUT, -1, source);
-  RegisterClassProc(SVC_INPUT, -1, EventQueueProc);
-  RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
-  RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);
-  SendToClass(SVC_WINDOW, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
-  RegisterClassProc(CLS_DESKTOP, -1, FolderProc);
-  RegisterClassProc(CLS_FOLDER, -1, FolderProc);
-  SendToClass(CLS_FOLDER, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+  StartFolderClasses();
   return CreateWindow(CLS_DESKTOP, 15, 0, 0, 640, 400, 0x33, 0, 0);
 }

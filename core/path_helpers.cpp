@@ -8,6 +8,16 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 
+std::string_view CutSjis(std::string_view text, size_t max) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t step = IsSjisLeadByte(static_cast<uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
+    if (end + step > max) break;
+    end += step;
+  }
+  return text.substr(0, end);
+}
+
 int32_t CopyPath(char* out, size_t out_size, std::string_view text) {
   if (text.size() >= out_size) {
     if (out_size) out[0] = '\0';

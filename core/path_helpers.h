@@ -10,6 +10,8 @@ inline constexpr size_t kPathSize = 129;  // 128 characters and the zero
 
 // The first byte of a double-byte character, as the path routines count it.
 constexpr bool IsSjisLeadByte(uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
+// The longest start of text of at most max bytes that ends between two characters.
+std::string_view CutSjis(std::string_view text, size_t max);
 
 // Copies text and its zero into out: 0, or -1 with out empty (when out_size allows) when it
 // does not fit.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace machine_dir {
@@ -16,12 +17,25 @@ struct ProfileKey {
   void (*set)(machine::MachineProfile&, unsigned long);
 };
 
+constexpr uint16_t kCharacterDevice = 0x8000;  // device attribute bit 15
+
 template <typename T>
 T Narrow(unsigned long v) { return static_cast<T>(v); }
 
 constexpr ProfileKey kProfileKeys[] = {
     {"cpu.type", [](machine::MachineProfile& p, unsigned long v) { p.cpu.type = Narrow<uint8_t>(v); }},
     {"cpu.clock_khz", [](machine::MachineProfile& p, unsigned long v) { p.cpu.clock_khz = Narrow<uint16_t>(v); }},
+    {"cpu.protected_mode", [](machine::MachineProfile& p, unsigned long v) { p.cpu.protected_mode = Narrow<uint8_t>(v); }},
+    {"bios.b0401", [](machine::MachineProfile& p, unsigned long v) { p.bios.b0401 = Narrow<uint8_t>(v); }},
+    {"bios.b0481", [](machine::MachineProfile& p, unsigned long v) { p.bios.b0481 = Narrow<uint8_t>(v); }},
+    {"bios.b0500", [](machine::MachineProfile& p, unsigned long v) { p.bios.b0500 = Narrow<uint8_t>(v); }},
+    {"bios.b0501", [](machine::MachineProfile& p, unsigned long v) { p.bios.b0501 = Narrow<uint8_t>(v); }},
+    {"bios.b053b", [](machine::MachineProfile& p, unsigned long v) { p.bios.b053b = Narrow<uint8_t>(v); }},
+    {"bios.b054c", [](machine::MachineProfile& p, unsigned long v) { p.bios.b054c = Narrow<uint8_t>(v); }},
+    {"bios.b054d", [](machine::MachineProfile& p, unsigned long v) { p.bios.b054d = Narrow<uint8_t>(v); }},
+    {"bios.dos0031", [](machine::MachineProfile& p, unsigned long v) { p.bios.dos0031 = Narrow<uint8_t>(v); }},
+    {"bios.dos0113", [](machine::MachineProfile& p, unsigned long v) { p.bios.dos0113 = Narrow<uint8_t>(v); }},
+    {"bios.int1f_ax_after", [](machine::MachineProfile& p, unsigned long v) { p.bios.int1f_ax_after = Narrow<uint16_t>(v); }},
     {"dos.major", [](machine::MachineProfile& p, unsigned long v) { p.dos.major = Narrow<uint8_t>(v); }},
     {"dos.minor", [](machine::MachineProfile& p, unsigned long v) { p.dos.minor = Narrow<uint8_t>(v); }},
     {"dos.oem", [](machine::MachineProfile& p, unsigned long v) { p.dos.oem = Narrow<uint8_t>(v); }},
@@ -110,11 +124,25 @@ bool ParseLine(const std::string& line, Config* c, std::string* why) {
     c->programs.push_back({a, Absolute(c->dir, b)});
     return true;
   }
+  if (key == "driver") {
+    // A character device behind NUL, its name blank-padded to eight characters.
+    if (a.empty() || a.size() > sizeof machine::DeviceDriverProfile::name || !b.empty())
+      return *why = "a driver name of 1 to 8 characters is expected", false;
+    machine::MachineProfile& p = c->profile;
+    if (p.driver_count >= std::size(p.drivers)) return *why = "at most 8 drivers", false;
+    machine::DeviceDriverProfile& d = p.drivers[p.driver_count++];
+    std::memset(d.name, ' ', sizeof d.name);
+    std::memcpy(d.name, a.data(), a.size());
+    d.attribute = kCharacterDevice;
+    return true;
+  }
   if (key == "profile") {
     unsigned long v = 0;
     if (!Number(b, &v)) return *why = "a number is expected", false;
     for (const ProfileKey& k : kProfileKeys)
       if (a == k.name) return k.set(c->profile, v), true;
+    if (a.size() == 8 && a.compare(0, 7, "switch.") == 0 && a[7] >= '1' && a[7] <= '8')
+      return c->profile.bios.memory_switch[a[7] - '1'] = Narrow<uint8_t>(v), true;
     if (a.size() > 8 && a.compare(0, 6, "drive.") == 0 && a[7] == '.') {
       const int i = DriveIndex(std::string(1, a[6]) + ":");
       for (const DriveKey& k : kDriveKeys)

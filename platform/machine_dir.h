@@ -11,8 +11,12 @@
 //   floppy C: media/disk1     a floppy drive with a host directory in it as its medium
 //   program LHA /usr/bin/lha  a host program the command interpreter runs for a DOS name
 //                             (LHA is /usr/bin/lhasa unless a line names it)
-//   profile dos.lastdrive 16  a value of the machine profile (the keys are in machine_dir.cpp;
-//                             numbers are decimal or 0x hex); used when the state is created
+//   profile dos.lastdrive 16  a value of the machine profile (the keys are in machine_dir.cpp:
+//                             cpu., bios. bytes such as bios.b0401 and bios.dos0031, switch.1
+//                             to switch.8, dos., ems., drive.X.; numbers are decimal or 0x
+//                             hex); used when the state is created
+//   driver MOUSE              a character device driver behind NUL, up to 8 characters, at
+//                             most 8 lines; used when the state is created
 //
 // Without machine.cfg the default holds: "drive A: drive-a", with the default profile (which
 // gives floppy drives B: and C: without media).

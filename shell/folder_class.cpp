@@ -21,6 +21,7 @@
 #include "shell/folder_command.h"
 #include "shell/folder_items.h"
 #include "shell/folder_keys.h"
+#include "shell/folder_menus.h"
 #include "shell/folder_mouse.h"
 #include "shell/folder_view.h"
 #include "shell/frame_button.h"
@@ -107,6 +108,7 @@ int32_t ReadHistoryFile() {
 
 int32_t InitFolderClass() {
   ResetClassState();
+  InstallFolderMenus();
   InitFileLists();
   char value[kIniPathSize];
   if (IniValue("SYSTEM", "FONT", value, sizeof value)) g_state.caption_font = CaptionFontFromSetting(value);
@@ -453,20 +455,29 @@ int32_t SaveFolderState() {
   return kDone;
 }
 
-// The file's values, or nothing of it when it is short or a row cannot be a slot's.
-void ReadFolderStateFile() {
+using FolderStateImage = std::array<uint8_t, kFolderStateSize>;
+
+// The file whole with every row a slot's, or false; the file is deleted only when asked.
+bool ReadFolderStateImage(FolderStateImage* image, std::array<FolderSlot, kFolderSlots>* slots, bool delete_file) {
   const int fd = OpenWorkFileRead(kFolderStateName);
-  if (fd < 0) return;
-  uint8_t image[kFolderStateSize];
+  if (fd < 0) return false;
   uint16_t got = 0;
-  const dos::Error e = dos::Read(static_cast<uint16_t>(fd), image, sizeof image, &got);
+  const dos::Error e = dos::Read(static_cast<uint16_t>(fd), image->data(), kFolderStateSize, &got);
   dos::Close(static_cast<uint16_t>(fd));
   char path[kPathSize];
-  if (MakeWorkFilePath(path, sizeof path, kFolderStateName) == 0) dos::Delete(path);
-  if (e != dos::kOk || got != sizeof image) return;
-  std::array<FolderSlot, kFolderSlots> slots;
+  if (delete_file && MakeWorkFilePath(path, sizeof path, kFolderStateName) == 0) dos::Delete(path);
+  if (e != dos::kOk || got != kFolderStateSize) return false;
   for (int i = 0; i < kFolderSlots; ++i)
-    if (!DecodeSlot(image + i * kSlotBytes, &slots[i])) return;
+    if (!DecodeSlot(image->data() + i * kSlotBytes, &(*slots)[i])) return false;
+  return true;
+}
+
+// The file's values, or nothing of it when it is short or a row cannot be a slot's.
+void ReadFolderStateFile() {
+  FolderStateImage bytes;
+  std::array<FolderSlot, kFolderSlots> slots;
+  if (!ReadFolderStateImage(&bytes, &slots, true)) return;
+  const uint8_t* image = bytes.data();
   for (int i = 0; i < kFolderSlots; ++i) CheckRestoredSlot(i, slots[i]);
   g_slots = slots;
   g_state.zoom_x = static_cast<int16_t>(Get16(image + kZoomAt));
@@ -484,6 +495,16 @@ void ReadFolderStateFile() {
     g_state.history[i].back() = '\0';
   }
 }
+
+}  // namespace
+
+bool SavedFolderStateUsable() {
+  FolderStateImage image;
+  std::array<FolderSlot, kFolderSlots> slots;
+  return ReadFolderStateImage(&image, &slots, false);
+}
+
+namespace {
 
 int32_t RestoreFolderState() {
   ReadFolderStateFile();
@@ -522,6 +543,10 @@ int32_t OnClassMessage(const MessageFrame& f) {
     case FOLDER_COMPACT_MEMORY:
       SendToClass(SVC_WINDOW, 0, WND_REQUEST_LAUNCH, 0, 0, 0, 0, 0, 0, 0);
       return kDone;
+    case MENU_WINDOW_LIST:
+    case FOLDER_ACTIVATE:
+    case FOLDER_OPEN_DRIVE:
+      return HandleWindowListMessage(f);
     default:
       return kPassOn;
   }
@@ -597,7 +622,7 @@ int32_t FolderProc(MessageFrame f) {
       if (f.wparam != 1) return kPassOn;
       break;
     case MENU_SHORTCUT:
-      return kPassOn;  // no folder shortcuts yet: the menu bar's keys go on to it
+      return HandleFolderShortcut(self, f);
     case MSG_SET_COLOURS:
     case MSG_PAINT_ACTIVE:
     case MSG_PAINT:
@@ -648,9 +673,22 @@ int32_t FolderProc(MessageFrame f) {
     case MSG_KEY:
       return HandleFolderKey(slot, self, f.a, f.b, f.c, f.d, f.e, f.wparam, LoWord(f.lparam));
     case MENU_COMMAND:
+      if (f.wparam == kMenuDisplayPattern) return ApplyDisplayPattern(self, f.lparam);
       if (f.wparam == kMenuCommandText)
         return PutCommandLineText(slot, self, f.a, f.b, f.c, f.d, f.e, LParamToPtr<const char>(f.lparam));
       return OnMenuCommand(f.wparam);
+    case MENU_WINDOW_LIST:
+    case FOLDER_ACTIVATE:
+    case FOLDER_OPEN_DRIVE:
+      return HandleWindowListMessage(f);
+    case FOLDER_DELETE:
+      return DeleteSelectedFiles(self);
+    case FOLDER_SEARCH:
+      return SearchFromFolder(self);
+    case FOLDER_EDIT:
+      return EditSelectedFiles(f);
+    case FOLDER_BROWSE:
+      return BrowseSelectedFiles(self);
     case FOLDER_ZOOM_BACK:
       AnimateZoomClose(0, 0, g_state.zoom_x, g_state.zoom_y, 632, 392);
       return kDone;
@@ -675,6 +713,7 @@ int32_t FolderProc(MessageFrame f) {
       if (HandleNumber(static_cast<WindowHandle>(f.lparam)) == kInvertButtonNumber) return InvertSelection(slot, f);
       if (!desktop && HandleNumber(static_cast<WindowHandle>(f.lparam)) == kIconiseButtonNumber)
         IconiseFolderWindow(self);
+      OpenFrameButtonMenu(self, f);
       return kDone;
     case CTL_GET_ITEM_STATE:
       return AnswerItemState(g_slots[slot].list, f.wparam, reinterpret_cast<ItemState*>(f.lparam));

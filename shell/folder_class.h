@@ -112,6 +112,9 @@ FolderSlot& GetFolderSlot(int i);
 FolderClassState& FolderState();
 
 int32_t FolderProc(MessageFrame frame);
+// Whether the saved folder slots can come back: without them a restored desktop would have
+// no slot to paint or act by, so a restart without them starts fresh.
+bool SavedFolderStateUsable();
 
 // The slot in use whose window is the handle: 0 to 15, or -1.
 int FindFolderSlot(WindowHandle window);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "shell/dust_bag.h"
+#include "shell/memory_viewer.h"
 
 namespace {
 
@@ -26,9 +27,10 @@ constexpr int32_t FailureValue(LateCall id) {
   }
 }
 
-// The dust bag's entry helpers stand from the start.
+// The dust bag's entry helpers and the memory viewer stand from the start.
 std::array<LateProc, kEntries> g_calls = [] {
   std::array<LateProc, kEntries> calls{};
+  calls[static_cast<size_t>(LateCall::kOpenMemoryViewer)] = OpenMemoryViewerCall;
   calls[static_cast<size_t>(LateCall::kMakeDustEntryName)] = MakeDustEntryNameCall;
   calls[static_cast<size_t>(LateCall::kCopyFileToDust)] = CopyFileToDustCall;
   calls[static_cast<size_t>(LateCall::kCopyFileFromDust)] = CopyFileFromDustCall;

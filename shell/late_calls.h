@@ -30,8 +30,14 @@ enum class LateCall : uint8_t {
   kOpenHelpBrowser,  // argument -> the path
   kShowFolderMenu,   // argument -> FolderMenuCall
   kReadWinMenuKeys,  // the user's menus and keys: 0, or -1 when the settings cannot be loaded
-  kPromptNewFolder,      // the new folder on the menu target (argument unused): the box's result
+  // The folder menu's editors and its new folder, on the menu target (argument unused).
+  kOpenAssocWindow,
+  kOpenGroupWindow,
+  kPromptNewFolder,  // answers the box's result
   kShowDisplayFileMenu,  // argument -> DisplayFileMenuCall
+  // The folder menu's dialogs on the menu target (argument unused).
+  kRenameDialog,
+  kCopyByNameDialog,
   kCount,
 };
 

@@ -15,9 +15,12 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/ivt.h"
+#include "shell/associations.h"
 #include "shell/desktop_icon.h"
 #include "shell/folder_class.h"
+#include "shell/group_files.h"
 #include "shell/launch.h"
+#include "shell/memory_viewer.h"
 #include "shell/menu_bar.h"
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
@@ -86,7 +89,7 @@ void SwitchGraphicsOn() {
 // Each class joins at its place when it exists.
 constexpr StartupRow kNavoraRows[] = {
     {SVC_MEMORY, {MemoryManagerProc}, RowInit::kCreateRestart, nullptr, nullptr},
-    // the memory viewer and the frame procedure on SVC_MEMORY
+    {SVC_MEMORY, {MemoryViewerProc, FrameProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_FILE, {FileServiceProc}, RowInit::kCreate, kFileServiceFailText, nullptr},
     {SVC_WINDOW, {WindowManagerProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_DESKTOP, {FolderProc, FrameProc}, RowInit::kNone, nullptr, nullptr},
@@ -112,7 +115,8 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_FOLDER, {FolderProc, FrameProc}, RowInit::kCreate, nullptr, nullptr},
-    // associations and group files
+    {CLS_ASSOCIATION, {AssocProc, FrameProc}, RowInit::kNone, nullptr, InstallAssociationCalls},
+    {CLS_GROUP_FILE, {GroupFileProc, FrameProc}, RowInit::kNone, nullptr, InstallGroupFileCalls},
     {CLS_MENU_BAR, {MenuBarProc}, RowInit::kCreate, kEnvironmentFailText, nullptr},
     // The frame procedure goes in front only once the menu bar's class stands.
     {CLS_MENU_BAR, {FrameProc}, RowInit::kNone, nullptr, nullptr},
@@ -260,9 +264,11 @@ int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
   EmptyLaunchBatchFile();
   Console("[>5h");
 
-  // A restart restores only over the memory that came back and a window image that fits it
-  // and this program's classes.
-  if (saved_memory && SavedWindowImageValid()) {
+  // A restart restores only over the memory that came back, a window image that fits it and
+  // this program's classes, and the folder slots of those windows.
+  const bool folders = std::any_of(parts.rows.begin(), parts.rows.end(),
+                                   [](const StartupRow& row) { return row.class_id == CLS_FOLDER; });
+  if (saved_memory && SavedWindowImageValid() && (!folders || SavedFolderStateUsable())) {
     RestoreAllStates();
   } else {
     // No saved desktop to come back to: nothing of an earlier one may be read back later.

@@ -2,25 +2,29 @@
 
 #include "core/file_service.h"
 #include "platform/crt.h"
+#include "tools/colour_editor.h"
+#include "tools/control_panel.h"
 #include "tools/openers.h"
+#include "tools/startup_env.h"
+#include "tools/system_info.h"
 #include "window/frame_proc.h"
 
 namespace {
 
 constexpr ToolClassRow kToolClasses[] = {
-    {CLS_TOOL_DRIVE_INFO, ToolPlaceholderProc, ToolInit::kFailsOnMinusOne, "1"},
-    {CLS_TOOL_SYSTEM_INFO, ToolPlaceholderProc, ToolInit::kNotSent, nullptr},
+    {CLS_TOOL_DRIVE_INFO, DriveInfoProc, ToolInit::kFailsOnMinusOne, "1"},
+    {CLS_TOOL_SYSTEM_INFO, SystemInfoProc, ToolInit::kNotSent, nullptr},
     {CLS_TOOL_MENU_EDITOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "2"},
     {CLS_TOOL_KEY_EDITOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "3"},
     {CLS_TOOL_CALENDAR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "4"},
     {CLS_TOOL_CALCULATOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "5"},
-    {CLS_TOOL_CONTROL_PANEL, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "6"},
+    {CLS_TOOL_CONTROL_PANEL, ControlPanelProc, ToolInit::kFailsOnNonZero, "6"},
     {CLS_TOOL_SOUND, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "7"},
     {CLS_TOOL_MOUSE, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "8"},
-    {CLS_TOOL_COLOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "9"},
+    {CLS_TOOL_COLOR, ColorEditorProc, ToolInit::kFailsOnNonZero, "9"},
     {CLS_TOOL_TIME, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "10"},
-    {CLS_TOOL_STARTUP_ENV, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "10"},
-    {CLS_TOOL_RESET, ToolPlaceholderProc, ToolInit::kNotSent, nullptr},
+    {CLS_TOOL_STARTUP_ENV, StartupEnvProc, ToolInit::kFailsOnNonZero, "10"},
+    {CLS_TOOL_RESET, BootResetProc, ToolInit::kNotSent, nullptr},
     {CLS_TOOL_BROWSER, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "11"},
 };
 

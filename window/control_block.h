@@ -57,7 +57,10 @@ int32_t AllocControlBlock(WindowHandle control, const T& initial) {
   }
   *data = initial;
   UnlockHandle(block);
-  SetWindowData(control, block);
+  if (SetWindowData(control, block) != kDone) {
+    FreeHandle(block);
+    return kFailed;
+  }
   return kDone;
 }
 

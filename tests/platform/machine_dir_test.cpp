@@ -64,6 +64,40 @@ TEST_F(MachineDir, ConfigurationLines) {
   EXPECT_EQ(machine_dir::FindProgram(c, "LHASA"), nullptr);
 }
 
+// The bytes and drivers that the system probes read, and the memory image made from them.
+TEST_F(MachineDir, ProbeProfileKeysAndDriverLines) {
+  Config(
+      "profile cpu.protected_mode 1\n"
+      "profile bios.b0401 0x08\nprofile bios.b0481 0x40\nprofile bios.b0500 1\nprofile bios.b0501 0x08\n"
+      "profile bios.b053b 25\nprofile bios.b054c 0x42\nprofile bios.b054d 0x54\n"
+      "profile bios.dos0031 0x10\nprofile bios.dos0113 1\nprofile bios.int1f_ax_after 0x1234\n"
+      "profile switch.1 0x11\nprofile switch.5 0xA5\nprofile switch.8 0x88\n"
+      "driver MOUSE\ndriver $FONT$ab\n");
+  machine_dir::Config c;
+  std::string error;
+  ASSERT_TRUE(machine_dir::Load(dir_, &c, &error)) << error;
+  const machine::BiosProfile& b = c.profile.bios;
+  EXPECT_EQ(c.profile.cpu.protected_mode, 1);
+  EXPECT_EQ(b.int1f_ax_after, 0x1234);
+  // The switches not named keep the default's values.
+  EXPECT_EQ(std::vector<uint8_t>(b.memory_switch, b.memory_switch + 8),
+            (std::vector<uint8_t>{0x11, 0x05, 0x04, 0x00, 0xA5, 0x00, 0x00, 0x88}));
+  ASSERT_EQ(c.profile.driver_count, 2);
+  EXPECT_EQ(std::string(c.profile.drivers[0].name, 8), "MOUSE   ");
+  EXPECT_EQ(std::string(c.profile.drivers[1].name, 8), "$FONT$ab");
+  EXPECT_EQ(c.profile.drivers[0].attribute, 0x8000);
+
+  ASSERT_EQ(machine_dir::Open(dir_, &c, &error), machine::OpenStatus::kCreated) << error;
+  const struct {
+    uint16_t seg, off;
+    uint8_t value;
+  } bytes[] = {
+      {0, 0x401, 0x08}, {0, 0x481, 0x40}, {0, 0x500, 1},       {0, 0x501, 0x08},       {0, 0x53B, 25},
+      {0, 0x54C, 0x42}, {0, 0x54D, 0x54}, {0x60, 0x31, 0x10}, {0x60, 0x113, 1},       {0xA000, 0x3FF2, 0xA5},
+  };
+  for (const auto& k : bytes) EXPECT_EQ(mem::Read8(k.seg, k.off), k.value) << std::hex << k.seg << ":" << k.off;
+}
+
 TEST_F(MachineDir, LhaIsLhasaUnlessALineNamesIt) {
   machine_dir::Config c;
   std::string error;
@@ -104,6 +138,11 @@ TEST_F(MachineDir, BadLinesAreReportedWithTheirNumber) {
       {"volume A: x\n", ":1: unknown setting volume"},
       {"program LHA\n", ":1: a DOS name and a host path are expected"},
       {"drive A: x y\n", ":1: too many words"},
+      {"profile switch.9 1\n", ":1: unknown profile key switch.9"},
+      {"driver ABCDEFGHI\n", ":1: a driver name of 1 to 8 characters is expected"},
+      {"driver A B\n", ":1: a driver name of 1 to 8 characters is expected"},
+      {"driver 1\ndriver 2\ndriver 3\ndriver 4\ndriver 5\ndriver 6\ndriver 7\ndriver 8\ndriver 9\n",
+       ":9: at most 8 drivers"},
   };
   for (const Case& c : cases) {
     Config(c.text);

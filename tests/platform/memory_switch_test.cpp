@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,6 +10,7 @@
 #include "platform/mem.h"
 #include "platform/memory_switch.h"
 #include "platform/reset.h"
+#include "tests/platform/in_child.h"
 
 namespace {
 
@@ -25,18 +24,7 @@ std::string TempDir() {
   return tmpl;
 }
 
-// Runs body in a child process and answers its exit status.
-template <typename F>
-int InChild(F body) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testchild::InChild;
 
 TEST(MemorySwitch, SwitchesSurviveASecondProcess) {
   const std::string path = TempDir() + "/machine.state";

@@ -143,4 +143,62 @@ TEST_F(FileOpDialogs, RenameTakesOnlyAPlainShortName) {
   }
 }
 
+constexpr uint16_t kDown = 0x3D00;
+
+// 取 消 waits for the list's first selection change; it takes the marked entry out, and taking
+// the last one closes the dialog with nothing done.
+TEST_F(FileOpDialogs, RemoveWaitsForTheFirstSelectionChangeAndTheLastRemovalCloses) {
+  std::vector<bool> enabled;
+  std::vector<int16_t> listed;
+  const auto remove = Control(3, CLS_BUTTON), list = Control(1, CLS_LIST_BOX);
+  const auto noting = [&] {
+    enabled.push_back(PushButtonEnabled(remove()));
+    int16_t n = -1;
+    SendMessage(list(), CTL_GET_ITEM_COUNT, 0, PtrToLParam(&n));
+    listed.push_back(n);
+    return list();
+  };
+  g_script.push_back({1, noting, MSG_KEY, kDown, 0});  // marks the first entry
+  g_script.push_back({1, noting, MSG_KEY, kDown, 0});
+  g_script.push_back({1, remove, MSG_KEY, kEnter, 0});
+  g_script.push_back({1, noting, MSG_KEY, kDown, 0});
+  g_script.push_back({1, remove, MSG_KEY, kEnter, 0});
+  DeleteFilesDialog();
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(listed, (std::vector<int16_t>{2, 2, 1}));
+  EXPECT_EQ(modaltest::ModalDepth(), 0);
+  EXPECT_TRUE(g_script.empty());
+  EXPECT_TRUE(std::filesystem::exists(A("SRC/A.TXT")));
+  EXPECT_TRUE(std::filesystem::exists(A("SRC/B.TXT")));
+}
+
+// Into the dust bag go files and the directories that stand for something else, never a
+// plain directory.
+TEST_F(FileOpDialogs, TheDustDialogLeavesPlainDirectoriesOut) {
+  HostWrite(A("NAVORA.INI"), std::string(wintest::kIni) + "[FOLDER]\r\nDUST_DIRECTRY=A:\\DUST\\\r\n");
+  std::filesystem::create_directories(A("DUST"));
+  std::filesystem::create_directories(A("SRC/SUB"));
+  g_items = {{"A:\\SRC\\A.TXT", 0x20, 1}, {"A:\\SRC\\SUB", 0x10, 1}, {"A:\\SRC\\GROUP", 0x90, 1}};
+  int16_t listed = -1;
+  g_script.push_back({1, [&] {
+                        SendMessage(Control(1, CLS_LIST_BOX)(), CTL_GET_ITEM_COUNT, 0, PtrToLParam(&listed));
+                        return Box()();
+                      },
+                      MSG_KEY, kEsc, 0});
+  MoveToDustDialog(source_);
+  EXPECT_EQ(listed, 2);
+  EXPECT_TRUE(std::filesystem::exists(A("SRC/SUB")));
+}
+
+// The list's texts over 65,535 bytes in all: the memory box, and no dialog.
+TEST_F(FileOpDialogs, ItemsOverSixtyFourKilobytesShowTheMemoryBox) {
+  g_items.clear();
+  for (int i = 0; i < 420; ++i) g_items.push_back({"A:\\" + std::string(150, 'D') + "\\F" + std::to_string(i), 0x20, 1});
+  g_script.push_back(Key(2, kEnter));  // the box over the dialog being built
+  DeleteFilesDialog();
+  EXPECT_TRUE(g_script.empty());
+  EXPECT_EQ(modaltest::ModalDepth(), 0);
+  EXPECT_TRUE(std::filesystem::exists(A("SRC/A.TXT")));
+}
+
 }  // namespace

@@ -1,9 +1,10 @@
 // The desktop and a folder window in a real run of the shell with F10 carrying out
 // A:\PLAN.TXT; the test reads the screenshots and the screen the run left.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_internal.h"
 #include "platform/machine.h"
 #include "platform/mem.h"
 #include "tests/shell/plan_run.h"
@@ -30,6 +32,28 @@ class FolderRun : public PlanRun {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+  }
+
+  void SetLocalTime(const std::string& rel, int year, int month, int day, int hour, int minute, int second) const {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&t), 0}, {std::mktime(&t), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ + "/" + rel).c_str(), times, 0), 0);
+  }
+  std::string LocalTimeOf(const std::string& rel) const {
+    struct stat st {};
+    if (stat((dir_ + "/" + rel).c_str(), &st) != 0) return "missing";
+    std::tm t{};
+    localtime_r(&st.st_mtime, &t);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &t);
+    return text;
   }
 
   // The files of the work directory by name, with their sizes.
@@ -85,7 +109,8 @@ int ChangedButClockAndPointer(const std::vector<pngtest::Rgb>& before, const std
 
 // The work files a restart leaves, with their fixed sizes.
 const std::map<std::string, uintmax_t> kWorkAfterRestart = {
-    {"COM.LST", 1290}, {"DUST.SWP", 4}, {"MENUITEM.DEF", 2380}, {"OLDSTR.DAT", 0}, {"~FOLDER.SWP", 6058}, {"~MENU.SWP", 26},
+    {"COM.LST", 1290},  {"DUST.SWP", 4},    {"LINK.SWP", 46},      {"MEMLOOK.SWP", 4}, {"MENUITEM.DEF", 2380},
+    {"MKFOL.SWP", 46},  {"OLDSTR.DAT", 0},  {"~FOLDER.SWP", 6058}, {"~MENU.SWP", 26},
 };
 
 int CountOf(const std::string& s, const std::string& what) {
@@ -165,18 +190,39 @@ TEST_F(FolderRun, TheDesktopAFolderOfTwentyFilesScrolledByARowAndADriveWithoutMe
 TEST_F(FolderRun, TheCopyDialogListsTheSelectedFilesAndCopiesThemWithTheirTimes) {
   Put("m/drive-a/SRC/A.TXT", "alpha");
   Put("m/drive-a/SRC/B.TXT", "bravo");
+  SetLocalTime("m/drive-a/SRC/A.TXT", 1994, 5, 3, 10, 15, 31);
   fs::create_directories(dir_ + "/m/drive-a/DEST");
   Put("m/drive-a/PLAN.TXT", "open A:\\SRC\\*.*\r\nselect A.TXT B.TXT\r\ndialog copy A:\\DEST\\\r\n");
   const std::string script = "wait 2000\nkey F10\nwait 2000\nkey F10\nwait 500\nkey F10\nwait 2000\n" +
                              Shot("copy.png") + "key RETURN\nwait 2000\n" + Shot("copied.png");
   ASSERT_EQ(Run({}, script), 0);
-  std::ifstream a(dir_ + "/m/drive-a/DEST/A.TXT"), b(dir_ + "/m/drive-a/DEST/B.TXT");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), "alpha");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}), "bravo");
+  EXPECT_EQ(Contents("m/drive-a/DEST/A.TXT"), "alpha");
+  EXPECT_EQ(Contents("m/drive-a/DEST/B.TXT"), "bravo");
+  // DOS keeps times in two seconds: the copy has the source's time as DOS gave it.
+  EXPECT_EQ(LocalTimeOf("m/drive-a/DEST/A.TXT"), "1994-05-03 10:15:30");
   const std::vector<pngtest::Rgb> shown = Pixels("copy.png"), after = Pixels("copied.png");
   int differing = 0;
   for (size_t i = 0; i < shown.size(); ++i) differing += !Same(shown[i], after[i]);
   EXPECT_GT(differing, 10000);  // the dialog stood, and went
+}
+
+// A move stops at nothing that it cannot finish: a read-only file in the target keeps both
+// its copies, the other file moves.
+TEST_F(FolderRun, AMoveOverAReadOnlyTargetMovesTheOtherFileAndKeepsBoth) {
+  Put("m/drive-a/SRC/A.TXT", "alpha");
+  Put("m/drive-a/SRC/B.TXT", "bravo");
+  Put("m/drive-a/DEST/B.TXT", "old b");
+  fs::permissions(dir_ + "/m/drive-a/DEST/B.TXT", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  Put("m/drive-a/PLAN.TXT", "open A:\\SRC\\*.*\r\nselect A.TXT B.TXT\r\ndialog move A:\\DEST\\\r\n");
+  // RETURN runs the move, the next one closes the box of the file that could not be written.
+  const std::string script = "wait 2000\nkey F10\nwait 2000\nkey F10\nwait 500\nkey F10\nwait 2000\n"
+                             "key RETURN\nwait 2000\n" + Shot("refused.png") + "key RETURN\nwait 2000\n";
+  ASSERT_EQ(Run({}, script), 0);
+  EXPECT_EQ(Contents("m/drive-a/DEST/A.TXT"), "alpha");
+  EXPECT_FALSE(fs::exists(dir_ + "/m/drive-a/SRC/A.TXT"));
+  EXPECT_EQ(Contents("m/drive-a/SRC/B.TXT"), "bravo");
+  EXPECT_EQ(Contents("m/drive-a/DEST/B.TXT"), "old b");
 }
 
 // A launch from the shell: the batch file runs the program, starts the shell again with "R",
@@ -290,6 +336,53 @@ TEST_F(FolderRun, TwoSelectedProgramsRunOneAfterTheOtherAcrossTheRestarts) {
   const std::vector<pngtest::Rgb> first = Pixels("first.png"), second = Pixels("second.png");
   EXPECT_EQ(ChangedButClockAndPointer(first, second), 0);
   EXPECT_EQ(fs::file_size(dir_ + "/m/drive-a/NAVORA/NVR.BAT"), 0u);
+}
+
+// Each saved work file in turn cut to half while the shell is out, as a save on a full disk
+// leaves it: every restart brings the shell back, restored or fresh, its menu bar answering
+// the next launch.
+TEST_F(FolderRun, AWorkFileCutShortGivesAShellBackEveryTime) {
+  Put("m/machine.cfg", "drive A: drive-a\nprogram HALVE " NAVORA_HELPERS_DIR "/halve\n");
+  const char* const saved[] = {"MEMORY.SWP", "FILE.SWP",  "~WNDMAN.SWP", "~SCROLL.SWP", "~FOL.SWP",
+                               "~FOLDER.SWP", "~MENU.SWP", "COM.LST",     "DUST.SWP"};
+  std::string plan = "open A:\\NAVORA\\DESKTOP\\*.*\r\n", script = "wait 2000\nkey F10\nwait 2000\n";
+  script += "move 600 380\nwait 300\n" + Shot("before.png");
+  for (const char* name : saved) {
+    plan += std::string("launch A:\\NAVORA\\WORK\\|HALVE|") + name + "\r\n";
+    script += "key F10\nwait 6000\nmove 600 380\nwait 300\n" + Shot(std::string(name) + ".png");
+  }
+  Put("m/drive-a/PLAN.TXT", plan);
+  ASSERT_EQ(Run({}, script), 0);
+  EXPECT_EQ(Contents("m/drive-a/PLAN.TXT"), "");  // every launch was taken, so each restart answered F10
+  const std::vector<pngtest::Rgb> before = Pixels("before.png");
+  for (const char* name : saved) {
+    // The menu bar's titles as before: the shell runs, not the prompt.
+    const std::vector<pngtest::Rgb> after = Pixels(std::string(name) + ".png");
+    int changed = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 472; ++x) changed += !Same(after[y * pngtest::kW + x], before[y * pngtest::kW + x]);
+    EXPECT_EQ(changed, 0) << name;
+    // And a desktop painted behind it.
+    EXPECT_TRUE(Same(after[392 * pngtest::kW + 8], before[392 * pngtest::kW + 8])) << name;
+  }
+}
+
+// A file whose host name has no DOS form is launched by its alias, which the interpreter
+// hands the program as the host file.
+TEST_F(FolderRun, AFileWithoutADosNameIsLaunchedByItsAlias) {
+  Put("m/machine.cfg", "drive A: drive-a\nprogram NOTE " NAVORA_HELPERS_DIR "/note\n");
+  Put("m/drive-a/caf\u00e9 menu.txt", "");
+  const std::string a = dir_ + "/m/drive-a";
+  std::string alias;
+  for (const auto& entry : dos::internal::ListDirectory(a, a)->entries) {
+    if (entry.host != "caf\u00e9 menu.txt") continue;
+    const std::string name(entry.name.begin(), entry.name.end());
+    alias = name.substr(0, name.find_last_not_of(' ', 7) + 1) + "." + name.substr(8, name.find_last_not_of(' ') - 7);
+  }
+  ASSERT_NE(alias.find('~'), std::string::npos) << alias;
+  Put("m/drive-a/PLAN.TXT", "launch A:\\|NOTE|" + alias + "\r\n");
+  ASSERT_EQ(Run({}, "wait 2000\nkey F10\nwait 6000\n"), 0);
+  EXPECT_EQ(Contents("m/drive-a/caf\u00e9 menu.txt"), "note in drive-a\n");
 }
 
 }  // namespace

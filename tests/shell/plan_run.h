@@ -3,13 +3,16 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/png_decode.h"
+#include "tests/shell/plan_machine.h"
 #include "tests/scenarios/pc98_process.h"
 
 class PlanRun : public testing::Test {
@@ -23,29 +26,7 @@ class PlanRun : public testing::Test {
     dir_ = std::string(base ? base : "/tmp") + "/" + prefix_ + "-" +
            testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
-    // The build's programs beside the test build as navora: pc98 sets NAVORA_BIN to its own
-    // directory, so it is linked there by name.
-    const fs::path bin = dir_ + "/bin";
-    fs::create_directories(bin);
-    for (const auto& e : fs::directory_iterator(NAVORA_PROGRAMS_DIR)) {
-      const std::string name = e.path().filename();
-      if (name == "pc98") {
-        std::error_code ec;
-        fs::create_hard_link(e.path(), bin / name, ec);
-        if (ec) fs::copy_file(e.path(), bin / name);
-      } else if (name != "navora") {
-        fs::create_symlink(e.path(), bin / name);
-      }
-    }
-    fs::create_symlink(std::string(NAVORA_HELPERS_DIR) + "/plan/navora", bin / "navora");
-    // Drive A: as the installer leaves it.
-    const fs::path a = dir_ + "/m/drive-a";
-    const std::string programs = NAVORA_PROGRAMS_DIR;
-    fs::create_directories(a);
-    fs::copy(programs + "/dist/AUTOEXEC.BAT", a / "AUTOEXEC.BAT");
-    fs::copy(programs + "/dist/NAVORA", a / "NAVORA", fs::copy_options::recursive);
-    for (const char* d : {"DESKTOP", "DUST", "WORK", "SCRSAVE"}) fs::create_directories(a / "NAVORA" / d);
-    Put("m/drive-a/NAVORA/NVR.BAT", "");
+    PreparePlanMachine(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -76,3 +57,20 @@ class PlanRun : public testing::Test {
 };
 
 inline bool Same(const pngtest::Rgb& p, const pngtest::Rgb& q) { return p.r == q.r && p.g == q.g && p.b == q.b; }
+
+// The smallest rectangle {x1, y1, x2, y2} of the pixels that differ between two screens, the
+// clock's corner of the menu bar and the 16 by 16 squares from the pointer places in skip left
+// out; x2 is -1 when no pixel differs.
+inline std::vector<int> ChangedBox(const std::vector<pngtest::Rgb>& a, const std::vector<pngtest::Rgb>& b,
+                                   const std::vector<std::pair<int, int>>& skip = {}) {
+  std::vector<int> box{pngtest::kW, pngtest::kH, -1, -1};
+  for (int y = 0; y < pngtest::kH; ++y)
+    for (int x = 0; x < pngtest::kW; ++x) {
+      if (y < 16 && x >= 472) continue;
+      bool skipped = false;
+      for (const auto& [sx, sy] : skip) skipped |= x >= sx && x < sx + 16 && y >= sy && y < sy + 16;
+      if (skipped || Same(a[y * pngtest::kW + x], b[y * pngtest::kW + x])) continue;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  return box;
+}

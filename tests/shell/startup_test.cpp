@@ -340,6 +340,7 @@ TEST_F(Startup, RestartRestoresOnlyFromAValidMemorySwap) {
     std::string bytes;
     std::string image;
     bool memory_back, restored;
+    size_t folder_state_size = 2072;  // ~FOL.SWP of free slots
   } cases[] = {
       {"R with no work files", "R", false, "", "", false, false},
       {"memory.swp cut short", "R", true, valid.substr(0, valid.size() - 2), WindowImage(), false, false},
@@ -354,6 +355,8 @@ TEST_F(Startup, RestartRestoresOnlyFromAValidMemorySwap) {
       {"~WNDMAN.SWP with slot count 33", "R", true, valid, WindowImage(3916, 33), true, false},
       {"a control of a class the program does not have", "R", true, ControlBlocks(257),
        WindowImage(3916, 32, 257), true, false},
+      // Windows without their folder slots would have nothing to paint by.
+      {"~FOL.SWP one byte short", "R", true, valid, WindowImage(), true, false, 2071},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -361,6 +364,7 @@ TEST_F(Startup, RestartRestoresOnlyFromAValidMemorySwap) {
     if (c.swap) {
       HostWrite(A("WORK/memory.swp"), c.bytes);
       HostWrite(A("WORK/~WNDMAN.SWP"), c.image);
+      HostWrite(A("WORK/~FOL.SWP"), std::string(c.folder_state_size, '\0'));
       for (const char* name : {"file.swp", "COM.LST", "oldstr.dat"}) HostWrite(A("WORK/") + name, "x");
     }
     PlanLoopEnd(255);

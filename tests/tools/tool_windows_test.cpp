@@ -143,9 +143,8 @@ TEST_F(ToolWindows, DriveInformationsHeightFollowsTheCountReadAtRegistration) {
 
 TEST_F(ToolWindows, AToolNotBuiltYetOpensNothing) {
   RegisterToolClassRows(ToolClassTable());
-  for (const LateCall id : {LateCall::kOpenSystemInfo, LateCall::kOpenDriveInfo, LateCall::kOpenMenuEditor,
-                            LateCall::kOpenKeyEditor, LateCall::kOpenControlPanel, LateCall::kOpenCalculator,
-                            LateCall::kOpenCalendar, LateCall::kOpenStartupEnv})
+  for (const LateCall id : {LateCall::kOpenMenuEditor, LateCall::kOpenKeyEditor, LateCall::kOpenCalculator,
+                            LateCall::kOpenCalendar})
     EXPECT_EQ(CallLate(id), kDone);
   EXPECT_EQ(WindowsInUse(), 0);
   EXPECT_EQ(ModalDepth(), 0);

@@ -7,6 +7,7 @@
 #include "platform/sjis.h"
 #include "tests/shell/text_cells.h"
 #include "tests/window/control_fixture.h"
+#include "window/control_block.h"
 
 namespace {
 
@@ -156,6 +157,16 @@ TEST_F(Label, DestroyingFreesTheTextAndTheBlock) {
   ASSERT_EQ(AddLine(label, "TWO"), kDone);
   ASSERT_EQ(SendMessage(label, MSG_DESTROY, 0, 0), kDone);
   EXPECT_EQ(FindControl(label), nullptr);
+  EXPECT_EQ(FreeMemory(), before);
+}
+
+// A control that is gone by the time its block is made keeps no block.
+TEST_F(Label, ABlockForAControlThatIsGoneIsFreedAgain) {
+  const WindowHandle label = MakeLabel(kLabelBevel, 64, 32);
+  ASSERT_NE(label, -1);
+  ASSERT_EQ(SendMessage(label, MSG_DESTROY, 0, 0), kDone);
+  const uint32_t before = FreeMemory();
+  EXPECT_EQ(AllocControlBlock(label, LabelData{}), kFailed);
   EXPECT_EQ(FreeMemory(), before);
 }
 
