@@ -35,23 +35,19 @@ BrowserClass g_class;
 
 void InitBrowserClass() {
   g_class.table.fill(0);
-  // A fresh program has no open file, whatever a restored table names.
-  g_class.streams.fill(crt::Stream::kNone);
   std::memset(g_class.search, 0, sizeof g_class.search);
   g_class.colours = kDefaultColours;
 }
 
-crt::Stream OpenForReading(const char* path, uint32_t* time) {
+// Whether path opens, and its time stamp as the file-status call gives it.
+bool FileTime(const char* path, uint32_t* time) {
   const crt::Stream s = crt::Open(path, "rb");
+  if (s == crt::Stream::kNone) return false;
   crt::FileStatus status{};
-  if (s != crt::Stream::kNone && crt::GetFileStatus(s, &status) == 0) *time = static_cast<uint32_t>(status.mtime);
-  return s;
-}
-
-void SetStream(int slot, BrowserRecord& r, crt::Stream s) {
-  CloseBrowserStream(slot);
-  g_class.streams[slot] = s;
-  r.file = s != crt::Stream::kNone;
+  const bool known = crt::GetFileStatus(s, &status) == 0;
+  crt::Close(s);
+  if (known) *time = static_cast<uint32_t>(status.mtime);
+  return known;
 }
 
 // The view of a file just opened: its first line at the top, the index made, block 0 read.
@@ -60,10 +56,13 @@ void StartView(BrowserRecord& r, int rows) {
   r.currentBlock = 0;
   r.markRow = r.markColumn = 0;
   r.index = BrowserIndex{};
-  IndexBrowserFile(BrowserStream(r), &r.index);
-  if (char* block = reinterpret_cast<char*>(LockHandle(r.blockBuffer))) {
-    r.blockLast = LoadBrowserBlock(BrowserStream(r), r.index, 0, block) - 1;
-    UnlockHandle(r.blockBuffer);
+  {
+    const ShownFile file(r);
+    IndexBrowserFile(file.stream(), &r.index);
+    if (char* block = reinterpret_cast<char*>(LockHandle(r.blockBuffer))) {
+      r.blockLast = LoadBrowserBlock(file.stream(), r.index, 0, block) - 1;
+      UnlockHandle(r.blockBuffer);
+    }
   }
   GoToTopLine(r, rows);
 }
@@ -87,15 +86,13 @@ int32_t OpenBrowserFile(WindowHandle self, const MessageFrame& f) {
   if (GetWindowText(self, 2, path, sizeof path) != kDone || path[0] == '\0') TakeSelectedItem(path);
   if (path[0] == '\0' || std::strlen(path) >= kBrowserPathSize - 1) return kFailed;
   uint32_t time = 0;
-  const crt::Stream s = OpenForReading(path, &time);
-  if (s == crt::Stream::kNone) return kFailed;
+  if (!FileTime(path, &time)) return kFailed;
   const MemHandle handle = AllocHandle(sizeof(BrowserRecord), 0);
   const MemHandle buffer = AllocHandle(kBrowserBlockSize, 0);
   auto* r = handle == kNoHandle ? nullptr : LockHandleAs<BrowserRecord>(handle);
   if (!r || buffer == kNoHandle) {
     FreeHandle(buffer);
     FreeHandle(handle);
-    crt::Close(s);
     return kFailed;
   }
   const TextArea area = TextAreaOf(f.a, f.b, f.c, f.d);
@@ -103,17 +100,16 @@ int32_t OpenBrowserFile(WindowHandle self, const MessageFrame& f) {
   r->window = self;
   std::strcpy(r->path, path);
   r->fileTime = time;
+  r->file = 1;
   r->blockBuffer = buffer;
   r->flags = kFullRedraw;
   r->tabWidth = kDefaultTabWidth;
   g_class.table[slot] = self;
-  SetStream(slot, *r, s);
   SetWindowData(self, handle);
   StartView(*r, area.rows);
   UnlockHandle(handle);
   if (CreateWindow(CLS_CLOSE_BOX, WS_VISIBLE, area.x, static_cast<int16_t>(area.y - 16), 16, 16, f.e,
                    kCloseBoxControl, self) == kFailed) {
-    CloseBrowserStream(slot);
     g_class.table[slot] = 0;
     FreeHandle(buffer);
     FreeHandle(handle);
@@ -133,10 +129,7 @@ void CloseBrowser(WindowHandle self) {
     // A record that came back damaged may name a block that is not its own.
     if (GetHandleSize(r->blockBuffer) == kBrowserBlockSize) buffer = r->blockBuffer;
   }
-  if (slot >= 0) {
-    CloseBrowserStream(slot);
-    g_class.table[slot] = 0;
-  }
+  if (slot >= 0) g_class.table[slot] = 0;
   FreeHandle(buffer);
   FreeHandle(record);
   DestroyWindow(self);
@@ -145,17 +138,15 @@ void CloseBrowser(WindowHandle self) {
 // Each activation: a file whose time changed is shown again from its first line; one that
 // is gone closes the browser.
 void RecheckBrowserFile(WindowHandle self) {
-  const int slot = BrowserSlot(self);
   char path[kBrowserPathSize];
-  uint32_t opened_at = 0, time = 0;
   {
     BrowserLock r(self);
     // Between a save and a restore there is nothing to check.
-    if (!r || slot < 0 || !r->file) return;
+    if (!r || !r->file) return;
+    uint32_t time = 0;
+    if (FileTime(r->path, &time) && time == r->fileTime) return;
+    r->file = 0;
     std::memcpy(path, r->path, sizeof path);
-    opened_at = r->fileTime;
-    SetStream(slot, *r, OpenForReading(path, &time));
-    if (r->file && time == opened_at) return;
   }
   char caption[kCaptionTextSize];
   ReadCaption(self, caption);
@@ -172,20 +163,20 @@ void RecheckBrowserFile(WindowHandle self) {
 
 // After the restart: the file opened again; a changed one is shown from its first line.
 void RestoreBrowserWindow(WindowHandle self) {
-  const int slot = BrowserSlot(self);
   char path[kBrowserPathSize];
-  uint32_t saved_time = 0, time = 0;
+  bool opens = false;
   {
     BrowserLock r(self);
-    if (!r || slot < 0) return;
+    if (!r || BrowserSlot(self) < 0) return;
+    uint32_t time = 0;
+    opens = FileTime(r->path, &time);
+    r->file = opens;
+    if (opens && time == r->fileTime) return;
     std::memcpy(path, r->path, sizeof path);
-    saved_time = r->fileTime;
-    SetStream(slot, *r, OpenForReading(path, &time));
-    if (r->file && time == saved_time) return;
   }
   char caption[kCaptionTextSize];
   ReadCaption(self, caption);
-  if (g_class.streams[slot] == crt::Stream::kNone) {
+  if (!opens) {
     MessageBox(caption, kCannotReopen, nullptr, 0, MB_OK);
     QueueMessage(self, MSG_DESTROY, 0, 0);
     return;
@@ -203,7 +194,6 @@ int32_t SaveBrowserState() {
   for (int slot = 0; slot < kBrowserSlots; ++slot) {
     if (g_class.table[slot] == 0) continue;
     if (BrowserLock r(g_class.table[slot]); r) r->file = 0;
-    CloseBrowserStream(slot);
   }
   uint8_t image[kBrowserSwapSize];
   for (int slot = 0; slot < kBrowserSlots; ++slot) Put32(image + 4 * slot, static_cast<uint32_t>(g_class.table[slot]));
@@ -293,14 +283,12 @@ int BrowserSlot(WindowHandle window) {
   return -1;
 }
 
-crt::Stream BrowserStream(const BrowserRecord& r) {
-  const int slot = BrowserSlot(r.window);
-  return slot < 0 || !r.file ? crt::Stream::kNone : g_class.streams[slot];
+ShownFile::ShownFile(const BrowserRecord& r) {
+  if (r.file) stream_ = crt::Open(r.path, "rb");
 }
 
-void CloseBrowserStream(int slot) {
-  if (g_class.streams[slot] != crt::Stream::kNone) crt::Close(g_class.streams[slot]);
-  g_class.streams[slot] = crt::Stream::kNone;
+ShownFile::~ShownFile() {
+  if (stream_ != crt::Stream::kNone) crt::Close(stream_);
 }
 
 BrowserLock::BrowserLock(WindowHandle window) {
@@ -323,14 +311,11 @@ BrowserLock::~BrowserLock() {
 
 int32_t ReopenBrowserFile(BrowserRecord& r, const char* path, int rows) {
   if (!path || path[0] == '\0') return kDone;
-  const int slot = BrowserSlot(r.window);
-  if (slot < 0 || std::strlen(path) >= sizeof r.path) return kFailed;
   uint32_t time = 0;
-  const crt::Stream s = OpenForReading(path, &time);
-  if (s == crt::Stream::kNone) return kFailed;
-  SetStream(slot, r, s);
+  if (std::strlen(path) >= sizeof r.path || !FileTime(path, &time)) return kFailed;
   std::memmove(r.path, path, std::strlen(path) + 1);
   r.fileTime = time;
+  r.file = 1;
   StartView(r, rows);
   r.flags |= kFullRedraw;
   return kDone;

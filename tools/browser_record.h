@@ -23,8 +23,9 @@ inline constexpr uint16_t kFullRedraw = 0x10;
 inline constexpr int kNumberColumns = 5;
 
 // The record of one browser window, in a block whose handle is the window's user value. It
-// travels through memory.swp, so the open file is not in it: file only says whether the
-// class's table holds a stream for the browser's slot.
+// travels through memory.swp, so no stream is kept in it: file is 1 while the browser holds
+// its file (from an open that succeeded until a save or a failed check), and each read opens
+// the file for itself (ShownFile).
 struct BrowserRecord {
   WindowHandle window;
   char path[kBrowserPathSize];
@@ -49,22 +50,30 @@ struct BrowserRecord {
   char displayRows[kBrowserRows][kBrowserRowSize];
 };
 
-// What the class keeps for all browsers: the table by slot (0 free), the open files of this
-// program run by the same slots, the shared search string and the text colours (line
-// numbers, text, blanks and the end-of-line mark, unused); the marked row adds 8 to each.
+// What the class keeps for all browsers: the table by slot (0 free), the shared search string
+// and the text colours (line numbers, text, blanks and the end-of-line mark, unused); the
+// marked row adds 8 to each.
 struct BrowserClass {
   std::array<WindowHandle, kBrowserSlots> table;
-  std::array<crt::Stream, kBrowserSlots> streams;
   char search[129];
   std::array<uint16_t, 4> colours;
 };
 BrowserClass& Browsers();
 // The slot of window in the table, or -1.
 int BrowserSlot(WindowHandle window);
-// The open file of the browser's slot; kNone when it has none.
-crt::Stream BrowserStream(const BrowserRecord& r);
-// Closes the slot's file; the table then holds none for it.
-void CloseBrowserStream(int slot);
+// The shown file open for one read: the program has twenty DOS handles, so sixteen browsers
+// cannot each keep one. kNone while the browser holds no file or it does not open.
+class ShownFile {
+ public:
+  explicit ShownFile(const BrowserRecord& r);
+  ~ShownFile();
+  ShownFile(const ShownFile&) = delete;
+  ShownFile& operator=(const ShownFile&) = delete;
+  crt::Stream stream() const { return stream_; }
+
+ private:
+  crt::Stream stream_ = crt::Stream::kNone;
+};
 
 // The record of window locked while this lives: null when the user value is -1, or names a
 // block that is not a browser record of this very window.

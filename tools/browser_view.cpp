@@ -37,7 +37,7 @@ int FormatLines(BrowserRecord& r, int32_t first, int32_t last, int row) {
 int32_t LoadCurrentBlock(BrowserRecord& r) {
   char* block = reinterpret_cast<char*>(LockHandle(r.blockBuffer));
   if (!block) return -1;
-  const int32_t lines = LoadBrowserBlock(BrowserStream(r), r.index, r.currentBlock, block);
+  const int32_t lines = LoadBrowserBlock(ShownFile(r).stream(), r.index, r.currentBlock, block);
   UnlockHandle(r.blockBuffer);
   if (lines < 0) return -1;
   r.blockLast = lines - 1;
@@ -144,7 +144,7 @@ void ResetPaintRange(BrowserRecord& r, int rows) {
 
 int32_t GoToTopLine(BrowserRecord& r, int rows) {
   const int32_t total = TotalLines(r.index);
-  if (r.topLine + rows > total) r.topLine = std::max(total - rows, 0);
+  if (int64_t{r.topLine} + rows > total) r.topLine = std::max(total - rows, 0);
   ClearRows(r, 0);
   int i = 0;
   while (i < r.index.blockCount && r.index.blockLines[i] <= r.topLine) ++i;

@@ -15,6 +15,8 @@
 class PlanRun : public testing::Test {
  protected:
   explicit PlanRun(const char* prefix) : prefix_(prefix) {}
+  // shell: the program that runs as navora in place of the plan shell.
+  PlanRun(const char* prefix, std::string shell) : prefix_(prefix), shell_(std::move(shell)) {}
 
   void SetUp() override {
     namespace fs = std::filesystem;
@@ -37,7 +39,7 @@ class PlanRun : public testing::Test {
         fs::create_symlink(e.path(), bin / name);
       }
     }
-    fs::create_symlink(std::string(NAVORA_HELPERS_DIR) + "/plan/navora", bin / "navora");
+    fs::create_symlink(shell_, bin / "navora");
     // Drive A: as the installer leaves it.
     const fs::path a = dir_ + "/m/drive-a";
     const std::string programs = NAVORA_PROGRAMS_DIR;
@@ -72,6 +74,7 @@ class PlanRun : public testing::Test {
   }
 
   std::string prefix_;
+  std::string shell_ = std::string(NAVORA_HELPERS_DIR) + "/plan/navora";
   std::string dir_;
 };
 
