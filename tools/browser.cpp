@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "core/byte_order.h"
 #include "core/main_loop.h"

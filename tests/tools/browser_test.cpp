@@ -165,6 +165,9 @@ TEST_F(BrowserTest, KeysMoveTheView) {
        "L021"},
       {"a drag of the primary button", [](WindowHandle w) { SendMessage(w, MSG_MOUSE, MOUSE_DRAG << 8 | 1, 0); },
        "L002", "L022"},
+      {"a drag of the secondary button",
+       [](WindowHandle w) { Press(w, kDown), Press(w, kDown), SendMessage(w, MSG_MOUSE, MOUSE_DRAG << 8 | 4, 0); },
+       "L002", "L022"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -225,6 +228,10 @@ TEST_F(BrowserTest, TheSearchMarksItsHitGoesOnFromItAndKeepsTheViewWithoutOne) {
   const auto marked_at = [](int row, int column) {
     return Reversed(column, kFirstRow + row) && !Reversed(column - 1, kFirstRow + row) && !Reversed(kColumn, kFirstRow);
   };
+  // No search string yet: SHIFT+Down neither searches nor moves.
+  Press(w, kDown, kShift);
+  EXPECT_EQ(FirstLine(), "L001");
+  EXPECT_TRUE(Reversed(kColumn, kFirstRow));
   Answer("needle");
   Press(w, 'F');
   RepaintScreen();
