@@ -378,6 +378,69 @@ TEST_F(BrowserTest, BadFilesAndTheSeventeenthBrowserShowTheBoxAndLeaveNoWindow) 
   EXPECT_EQ(Browsers().size(), 16u);
 }
 
+// The memory manager refusing the browser's block buffer while set.
+bool g_refuse_buffer = false;
+int32_t RefusingMemory(MessageFrame f) {
+  if (f.message != MEM_ALLOC || !g_refuse_buffer || f.wparam != 3072) return kPassOn;
+  LParamToPtr<MemRequest>(f.lparam)->handle = kNoHandle;
+  return kFailed;
+}
+
+TEST_F(BrowserTest, WithoutMemoryForItsBlockTheBrowserLeavesNothingBehind) {
+  HostWrite(A("T.TXT"), "one line\r\n");
+  RegisterClassProc(SVC_MEMORY, -1, RefusingMemory);
+  uint32_t before = 0, unused = 0;
+  GetMemoryStatus(&before, &unused, &unused);
+  g_refuse_buffer = true;
+  std::string caption, text;
+  NoteBox(&caption, &text);
+  EXPECT_EQ(Open("A:\\T.TXT"), -1);
+  g_refuse_buffer = false;
+  EXPECT_EQ(text, "オープンできません"_sj);
+  uint32_t after = 0;
+  GetMemoryStatus(&after, &unused, &unused);
+  EXPECT_EQ(after, before);
+}
+
+// A folder window with its second item selected, for a browser opened without a path.
+int32_t FolderWithSelection(MessageFrame f) {
+  if (f.message == CTL_GET_ITEM_STATE) {
+    if (f.wparam > 1) return kFailed;
+    *LParamToPtr<ItemState>(f.lparam) = {0x20, static_cast<int16_t>(f.wparam == 1)};
+    return kDone;
+  }
+  if (f.message == CTL_GET_STRING) {
+    const auto* out = LParamToPtr<TextBuffer>(f.lparam);
+    std::snprintf(out->data, out->capacity, "%s", f.wparam == 1 ? "A:\\SEL.TXT" : "A:\\OTHER.TXT");
+    return kDone;
+  }
+  return kDone;
+}
+
+TEST_F(BrowserTest, WithoutAPathTheFirstSelectedItemOfTheFolderBelowIsShown) {
+  HostWrite(A("SEL.TXT"), "selected\r\n");
+  RegisterClassProc(CLS_FOLDER, -1, FolderWithSelection);
+  PutWindow(CLS_FOLDER, 0, 0, 640, 400);
+  const WindowHandle w = Open("");
+  ASSERT_NE(w, -1);
+  EXPECT_EQ(Text(w, 0), "ブラウザ 1 [ A:\\SEL.TXT ]"_sj);
+  EXPECT_EQ(Cells(kColumn, kFirstRow, 9), "selected\x1F");
+}
+
+TEST_F(BrowserTest, AWindowReachingBelowTheScreenScrollsItsVisibleRowsRight) {
+  PutHundredLines();
+  const WindowHandle w = Open("A:\\T.TXT");
+  MoveWindow(w, 0, 208, 640, 360);  // rows from text row 14, of which 11 show
+  RepaintScreen();
+  EXPECT_EQ(Cells(kColumn, 24, 4), "L011");
+  Press(w, kDown);
+  EXPECT_EQ(Cells(kColumn, 14, 4), "L002");
+  EXPECT_EQ(Cells(kColumn, 24, 4), "L012");
+  Press(w, kUp);
+  EXPECT_EQ(Cells(kColumn, 14, 4), "L001");
+  EXPECT_EQ(Cells(kColumn, 24, 4), "L011");
+}
+
 TEST_F(BrowserTest, TabWidthsAndLineNumbersOutOfRangeChangeNothing) {
   HostWrite(A("T.TXT"), "\tT\r\n" + Numbered(40, "L%03d", "\r\n"));
   const WindowHandle w = Open("A:\\T.TXT");
