@@ -427,6 +427,31 @@ TEST_F(BrowserTest, WithoutAPathTheFirstSelectedItemOfTheFolderBelowIsShown) {
   EXPECT_EQ(Cells(kColumn, kFirstRow, 9), "selected\x1F");
 }
 
+// A folder's selected file dropped on a browser: asked first, then shown in its place; the
+// file already shown is only told of.
+TEST_F(BrowserTest, ADroppedFileReplacesTheShownOneOnceAsked) {
+  PutHundredLines();
+  HostWrite(A("SEL.TXT"), "selected\r\n");
+  RegisterClassProc(CLS_FOLDER, -1, FolderWithSelection);
+  const WindowHandle folder = PutWindow(CLS_FOLDER, 0, 0, 64, 64);
+  const WindowHandle w = Open("A:\\T.TXT");
+  ASSERT_NE(w, -1);
+  std::string caption, text;
+  NoteBox(&caption, &text);  // Esc: the question refused
+  SendMessage(w, MSG_DROP_ITEMS, 1, static_cast<LParam>(folder));
+  EXPECT_EQ(text, "表示ファイルを変更しますか"_sj);
+  EXPECT_EQ(Text(w, 0), "ブラウザ 1 [ A:\\T.TXT ]"_sj);
+  g_script.push_back(Key(1, kEnter));
+  SendMessage(w, MSG_DROP_ITEMS, 1, static_cast<LParam>(folder));
+  RepaintScreen();
+  EXPECT_EQ(Text(w, 0), "ブラウザ 1 [ A:\\SEL.TXT ]"_sj);
+  EXPECT_EQ(Cells(kColumn, kFirstRow, 9), "selected\x1F");
+  NoteBox(&caption, &text);
+  SendMessage(w, MSG_DROP_ITEMS, 1, static_cast<LParam>(folder));
+  EXPECT_EQ(text, "すでに表示されています"_sj);
+  EXPECT_TRUE(g_script.empty());
+}
+
 TEST_F(BrowserTest, AWindowReachingBelowTheScreenScrollsItsVisibleRowsRight) {
   PutHundredLines();
   const WindowHandle w = Open("A:\\T.TXT");
