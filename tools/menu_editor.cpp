@@ -228,13 +228,12 @@ Built BuildControls(const MessageFrame& f, WindowHandle self) {
     menu_names = MenuNames(m.table());
     set_names = ListedItemNames(m.sets());
     TopMenu& entry = m.entry();
-    const std::vector<std::string> entry_items = ListedItemNames(entry);
-    set_row = entry.count == 1 && entry_items.size() == 1 ? SetRow(m.sets(), entry_items[0]) : -1;
+    set_row = entry.count == 1 ? SetRow(m.sets(), FirstItemName(entry)) : -1;
     if (set_row < 0) {
       set_row = NoSetRow(m.sets());
       if (SetSingleItem(entry, NoSetName(), "") != 0) return Built::kFailed;
     }
-    current = ListedItemNames(entry)[0];
+    current = FirstItemName(entry);
     d->sel_set = static_cast<int16_t>(set_row);
   }
   FillList(Control(self, kMenuList), menu_names);

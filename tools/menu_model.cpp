@@ -360,6 +360,13 @@ int FindTopMenu(const TopMenu* table, int rows, std::string_view name) {
 
 MemHandle FindMenuEditItem(const TopMenu& menu, int row) { return row < 0 ? kNoHandle : ListedItem(menu, row); }
 
+std::string FirstItemName(const TopMenu& menu) {
+  const MenuEditItem* item = menu.first == kNoHandle ? nullptr : Lock(menu.first);
+  std::string name = item ? item->name : "";
+  UnlockHandle(menu.first);
+  return name;
+}
+
 std::vector<std::string> ListedItemNames(const TopMenu& menu) {
   std::vector<std::string> names;
   for (MemHandle h = menu.first; h != kNoHandle;) {

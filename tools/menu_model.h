@@ -86,6 +86,8 @@ int32_t AppendNameItem(TopMenu& menu, std::string_view name, std::string_view fi
 int FindTopMenu(const TopMenu* table, int rows, std::string_view name);
 // The item of the menu's listed row (rows count listed items only), or -1.
 MemHandle FindMenuEditItem(const TopMenu& menu, int row);
+// The first item's name (the menu-set entry's set), empty without items.
+std::string FirstItemName(const TopMenu& menu);
 // The listed items' names in order.
 std::vector<std::string> ListedItemNames(const TopMenu& menu);
 // A new item right after listed row `after`, or first when after is -1: 0, or -1 (no memory,
