@@ -240,7 +240,9 @@ TEST_F(MenuEditor, KeyLinesParseAndFormat) {
     EXPECT_EQ(ParseKeyLine(c.line, &b), c.parses) << c.line;
     EXPECT_EQ(b.flags, c.flags) << c.line;
     EXPECT_EQ(b.key, c.key) << c.line;
-    if (c.parses) EXPECT_EQ(FormatKeyLine(b), c.line);
+    if (c.parses) {
+      EXPECT_EQ(FormatKeyLine(b), c.line);
+    }
   }
 }
 
