@@ -279,6 +279,7 @@ int32_t Build(const MessageFrame& f, WindowHandle self) {
 
 void Paint(const MessageFrame& f, WindowHandle self) {
   const auto* list = LParamToPtr<const PixelRect>(f.lparam);
+  PaintBevelFrame(self, f.message, f.a, f.b, f.c, f.d, static_cast<ColourCode>(f.e), f.wparam, list);
   const auto ty = static_cast<int16_t>(f.b + f.d - 32);
   PaintText(self, static_cast<int16_t>(f.a + f.c / 2 + 16), ty, "＜キー編集＞"_sj, 207, static_cast<ColourCode>(f.e),
             f.wparam, list);

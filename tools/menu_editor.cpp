@@ -630,6 +630,7 @@ void FreeMenuEditItems(WindowHandle self) {
 
 void Paint(const MessageFrame& f, WindowHandle self) {
   const auto* list = LParamToPtr<const PixelRect>(f.lparam);
+  PaintBevelFrame(self, f.message, f.a, f.b, f.c, f.d, static_cast<ColourCode>(f.e), f.wparam, list);
   const struct {
     int dx, dy;
     const char* text;
