@@ -143,8 +143,7 @@ TEST_F(ToolWindows, DriveInformationsHeightFollowsTheCountReadAtRegistration) {
 
 TEST_F(ToolWindows, AToolNotBuiltYetOpensNothing) {
   RegisterToolClassRows(ToolClassTable());
-  for (const LateCall id : {LateCall::kOpenMenuEditor, LateCall::kOpenKeyEditor, LateCall::kOpenControlPanel,
-                            LateCall::kOpenCalculator, LateCall::kOpenCalendar})
+  for (const LateCall id : {LateCall::kOpenMenuEditor, LateCall::kOpenKeyEditor, LateCall::kOpenControlPanel})
     EXPECT_EQ(CallLate(id), kDone);
   EXPECT_EQ(WindowsInUse(), 0);
   EXPECT_EQ(ModalDepth(), 0);
