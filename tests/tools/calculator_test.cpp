@@ -1,6 +1,6 @@
-// The calculator: button sequences in each base to both lines and the message, keys as the
-// keyboard brings them, the bracket count, the shared message, several calculators, and the
-// texts' rules one by one where a sequence cannot reach them.
+// The calculator: key sequences in each base to both lines and the message, RETURN wherever
+// the focus is, the bracket count, the shared message of several calculators, the memory
+// viewer's figure, HELP, and the failure boxes of both the calculator and the calendar.
 #include "tools/calculator.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/file_service.h"
+#include "core/memory_manager.h"
 #include "platform/mem.h"
 #include "platform/sjis.h"
 #include "shell/memory_viewer.h"
 #include "tests/tools/system_tools_fixture.h"
+#include "tools/calendar.h"
 #include "tools/openers.h"
 #include "tools/tool_classes.h"
 #include "window/client_calls.h"
@@ -36,7 +37,6 @@ uint16_t NamedKey(const std::string& name) {
   static const std::pair<const char*, uint16_t> kNames[] = {
       {"BS", 0x0008},    {"RET", 0x000D},   {"C", 0x3900},     {"LEFT", 0x3B00}, {"RIGHT", 0x3C00},
       {"AC", 0x3E00},    {"HEX", 0x5200},   {"DEC", 0x5300},   {"OCT", 0x5400},  {"BIN", 0x5500},
-      {"HELP", 0x3F00},
   };
   for (const auto& [n, code] : kNames)
     if (name == n) return code;
@@ -310,14 +310,50 @@ TEST_F(Calculator, TheOpenedCalculatorFollowsInTheMemoryViewersFigure) {
 }
 
 TEST_F(Calculator, HelpOpensTheBrowserOnCalcHlp) {
-  RegisterClassProc(CLS_TOOL_BROWSER, -1, [](MessageFrame f) { return f.message == MSG_CREATE ? kDone : kPassOn; });
   Open();
-  Type("{HELP}");
-  const WindowHandle browser = WindowOf(CLS_TOOL_BROWSER);
-  ASSERT_NE(browser, -1);
-  char shell_path[kPathSize] = "";
-  GetShellPath(shell_path, sizeof shell_path);
-  EXPECT_EQ(Text(browser, 2), std::string(shell_path) + "calc.hlp");
+  EXPECT_EQ(PathOfHelpKey(), InShellPath("calc.hlp"));
+}
+
+// The memory manager refusing the next block of one size, and a control class refusing to
+// be made.
+size_t g_refused_size = 0;
+int32_t RefuseOneBlock(MessageFrame f) {
+  if (f.message != MEM_ALLOC || g_refused_size == 0 || f.wparam != g_refused_size) return kPassOn;
+  g_refused_size = 0;
+  LParamToPtr<MemRequest>(f.lparam)->handle = kNoHandle;
+  return kFailed;
+}
+int32_t RefuseControls(MessageFrame f) { return f.message == MSG_CREATE && f.instance != 0 ? kFailed : kPassOn; }
+
+TEST_F(Calculator, BothToolsShowTheirBoxAndLeaveNoWindowWhenTheyCannotBeMade) {
+  RegisterClassProc(SVC_MEMORY, -1, RefuseOneBlock);
+  const struct {
+    void (*open)();
+    int16_t class_id;
+    size_t record;           // the size of the block refused, or 0
+    int16_t refused_control;  // the control class refused, or 0
+    const char* caption;
+    const char* text;
+  } cases[] = {
+      {OpenCalendar, CLS_TOOL_CALENDAR, sizeof(CalendarData), 0, "カレンダー"_sj, "オープンできませんでした。1"_sj},
+      {OpenCalendar, CLS_TOOL_CALENDAR, 0, CLS_VSCROLL_BAR, "カレンダー"_sj, "オープンできませんでした。2"_sj},
+      {OpenCalculator, CLS_TOOL_CALCULATOR, sizeof(CalcRecord), 0, "計算機"_sj, "1オープンできませんでした。"_sj},
+      {OpenCalculator, CLS_TOOL_CALCULATOR, 0, CLS_RADIO_BUTTON, "計算機"_sj, "2オープンできませんでした。"_sj},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    g_refused_size = k.record;
+    if (k.refused_control) RegisterClassProc(k.refused_control, -1, RefuseControls);
+    std::string caption, text;
+    CloseBoxNoting(&caption, &text);
+    k.open();
+    Drain();
+    if (k.refused_control) UnregisterClassProc(k.refused_control);
+    EXPECT_TRUE(modaltest::g_script.empty());
+    EXPECT_EQ(caption, k.caption);
+    EXPECT_EQ(text, k.text);
+    EXPECT_FALSE(ClassHasWindow(k.class_id));
+  }
 }
 
 }  // namespace

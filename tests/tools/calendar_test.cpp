@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/file_service.h"
 #include "core/input_service.h"
 #include "platform/clock.h"
 #include "platform/crt.h"
@@ -24,7 +23,7 @@
 
 namespace {
 
-constexpr uint16_t kUp = 0x3A00, kLeft = 0x3B00, kRight = 0x3C00, kDown = 0x3D00, kHelp = 0x3F00;
+constexpr uint16_t kUp = 0x3A00, kLeft = 0x3B00, kRight = 0x3C00, kDown = 0x3D00;
 constexpr ColourCode kNormal = 0xFF;
 
 struct Date {
@@ -268,16 +267,8 @@ TEST_F(Calendar, TheHolidayTableIsTheWindowsOwnCopy) {
 }
 
 TEST_F(Calendar, HelpOpensTheBrowserOnCalendarHlp) {
-  // A browser that accepts its window.
-  RegisterClassProc(CLS_TOOL_BROWSER, -1, [](MessageFrame f) { return f.message == MSG_CREATE ? kDone : kPassOn; });
   Open({1995, 1, 1});
-  RouteKeyEvent(kHelp, 0);
-  Drain();
-  const WindowHandle browser = WindowOf(CLS_TOOL_BROWSER);
-  ASSERT_NE(browser, -1);
-  char shell_path[kPathSize] = "";
-  GetShellPath(shell_path, sizeof shell_path);
-  EXPECT_EQ(Text(browser, 2), std::string(shell_path) + "calendar.hlp");
+  EXPECT_EQ(PathOfHelpKey(), InShellPath("calendar.hlp"));
 }
 
 }  // namespace
