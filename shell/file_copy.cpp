@@ -43,6 +43,12 @@ bool AtOrInside(const std::string& a, const std::string& b) {
   return a.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The directory made, or there already.
+bool MakeOrKeepDir(std::string_view dir) {
+  uint8_t kept = 0;
+  return dos::MakeDir(dir) == dos::kOk || (dos::GetAttributes(dir, &kept) == dos::kOk && (kept & dos::kDirectory));
+}
+
 // A name in dir that nothing holds yet.
 bool FreshName(const std::string& dir, std::string* out) {
   for (int tries = 0; tries < 1000; ++tries) {
@@ -58,6 +64,21 @@ bool FreshName(const std::string& dir, std::string* out) {
     if (e != dos::kOk) return false;
   }
   return false;
+}
+
+// The fresh file temp takes to's name. An old to is moved aside first and put back when temp
+// cannot take its place, so that no failure loses it; false then, with temp still there.
+bool PutInPlace(const std::string& temp, std::string_view to, bool replacing) {
+  std::string aside;
+  if (replacing && (!FreshName(DirectoryPart(to), &aside) || aside.size() > kMaxPath ||
+                    g_calls.rename(to, aside) != dos::kOk))
+    return false;
+  if (g_calls.rename(temp, to) != dos::kOk) {
+    if (replacing) g_calls.rename(aside, to);
+    return false;
+  }
+  if (replacing) dos::Delete(aside);
+  return true;
 }
 
 // Writes the framing's header, reads past its skipped bytes, then copies the rest of in into
@@ -112,8 +133,7 @@ int32_t CopyHeld(std::string_view to, std::string_view from, const CopyFraming& 
     return Fail(kCannotOpenFile);
   }
   const char* failure = CopyData(in, out, framing);
-  if (!failure && replacing && dos::Delete(to) != dos::kOk) failure = kCannotWriteFile;
-  if (!failure && dos::Rename(temp, to) != dos::kOk) failure = kCannotWriteFile;
+  if (!failure && !PutInPlace(temp, to, replacing)) failure = kCannotWriteFile;
   if (failure) {
     dos::Delete(temp);
     return Fail(failure);
@@ -176,6 +196,23 @@ int32_t CopyFileFramed(std::string_view to, std::string_view from, const CopyFra
   return answer;
 }
 
+int32_t ReplaceFileWhole(std::string_view path, const void* data, uint16_t size) {
+  if (path.size() > kMaxPath) return -1;
+  uint8_t attributes = 0;
+  const dos::Error old = dos::GetAttributes(path, &attributes);
+  if (old == dos::kOk && (attributes & dos::kDirectory)) return -1;
+  std::string temp;
+  uint16_t out = 0;
+  if (!FreshName(DirectoryPart(path), &temp) || temp.size() > kMaxPath || g_calls.create(temp, 0, &out) != dos::kOk)
+    return -1;
+  uint16_t put = 0;
+  bool whole = g_calls.write(out, data, size, &put) == dos::kOk && put == size;
+  whole = dos::Close(out) == dos::kOk && whole;
+  if (whole && PutInPlace(temp, path, old == dos::kOk)) return 0;
+  dos::Delete(temp);
+  return -1;
+}
+
 int32_t CopyTree(std::string_view target, std::string_view source, int recursive) {
   const std::string source_dir = DirectoryPart(source);
   const std::string target_dir = DirectoryPart(target);
@@ -190,11 +227,25 @@ int32_t CopyTree(std::string_view target, std::string_view source, int recursive
     std::string true_dir, true_from;
     if (!TrueNameOf(dir, &true_dir) || !TrueNameOf(from, &true_from)) return Fail(kCannotOpenFile);
     if (AtOrInside(true_dir, true_from)) return Fail(kCannotCopyIntoItself);
-    uint8_t kept = 0;
-    if (dos::MakeDir(dir) != dos::kOk && !(dos::GetAttributes(dir, &kept) == dos::kOk && (kept & dos::kDirectory)))
-      return Fail(kCannotOpenFile);
+    if (!MakeOrKeepDir(dir)) return Fail(kCannotOpenFile);
     return CopyTree(dir + "\\", from + "\\*.*", recursive);
   });
+}
+
+int32_t CopyItem(std::string_view to, std::string_view from, bool directory) {
+  if (directory) {
+    if (to.size() + 1 > kMaxPath || from.size() + 4 > kMaxPath) return Fail(kCannotOpenFile);
+    std::string true_to, true_from;
+    if (!TrueNameOf(to, &true_to) || !TrueNameOf(from, &true_from)) return Fail(kCannotOpenFile);
+    if (true_to == true_from) return Fail(kCannotCopyOntoItself);
+    if (AtOrInside(true_to, true_from)) return Fail(kCannotCopyIntoItself);
+    if (!MakeOrKeepDir(to)) return Fail(kCannotOpenFile);
+  }
+  AllocCopyBuffer();
+  const int32_t answer = directory ? CopyTree(std::string(to) + "\\", std::string(from) + "\\*.*", 1)
+                                   : CopyTree(to, from, 1);
+  FreeCopyBuffer();
+  return answer;
 }
 
 int32_t DeleteTree(std::string_view path, int recursive) {

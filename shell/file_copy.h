@@ -21,12 +21,13 @@ void FreeCopyBuffer();
 // The buffer taken; data is null while none is.
 const CopyBuffer& GetCopyBuffer();
 
-// The file calls of a copy, so that a test can make any of them fail.
+// The file calls of a copy and of a whole-file write, so that a test can make any of them fail.
 struct CopyFileCalls {
   dos::Error (*open)(std::string_view path, uint8_t mode, uint16_t* handle);
   dos::Error (*create)(std::string_view path, uint8_t attributes, uint16_t* handle);
   dos::Error (*read)(uint16_t handle, void* buf, uint16_t count, uint16_t* done);
   dos::Error (*write)(uint16_t handle, const void* buf, uint16_t count, uint16_t* done);
+  dos::Error (*rename)(std::string_view from, std::string_view to) = dos::Rename;
 };
 inline constexpr CopyFileCalls kDosCopyCalls{dos::Open, dos::Create, dos::Read, dos::Write};
 void SetCopyFileCalls(const CopyFileCalls& calls);
@@ -46,6 +47,12 @@ inline constexpr const char* kCannotCopyIntoItself = "Cannot Copy Directory Into
 // itself when the caller holds none.
 int32_t CopyFileKeepTime(std::string_view to, std::string_view from);
 
+// Writes size bytes as the whole file path, never losing the file it replaces: they go into a
+// fresh file beside it, which takes path's name once it is whole (the old file moved aside
+// meanwhile and deleted last). 0, or -1 with an old file as it was and no fresh file left.
+// Silent: the caller says what failed.
+int32_t ReplaceFileWhole(std::string_view path, const void* data, uint16_t size);
+
 // What a copy puts before the data and leaves out of the source: the dust entries' header.
 struct CopyFraming {
   const uint8_t* header = nullptr;  // written ahead of the data
@@ -59,6 +66,12 @@ int32_t CopyFileFramed(std::string_view to, std::string_view from, const CopyFra
 // directory of its name below target's directory. A target with a name part receives every
 // matching file. 0, or -1 from the first copy that failed (what was copied before stays).
 int32_t CopyTree(std::string_view target, std::string_view source, int recursive);
+
+// One item as the copy box copies it, with the copy buffer taken around it: a file to to (or
+// into it when to ends with '\'); a directory made as to, with its whole tree copied into it.
+// A target that is the directory itself or lies inside its tree is refused before anything is
+// made. 0, or -1 after a message box.
+int32_t CopyItem(std::string_view to, std::string_view from, bool directory);
 
 // Deletes every entry that path matches, with recursive 1 directories with their trees.
 // Entries that cannot go (read-only files, and the directories that hold them) stay; 0.

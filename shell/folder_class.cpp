@@ -18,7 +18,11 @@
 #include "shell/desktop_icon.h"
 #include "shell/dust_bag.h"
 #include "shell/file_lists.h"
+#include "shell/folder_command.h"
 #include "shell/folder_items.h"
+#include "shell/folder_keys.h"
+#include "shell/folder_menus.h"
+#include "shell/folder_mouse.h"
 #include "shell/folder_view.h"
 #include "shell/frame_button.h"
 #include "shell/late_calls.h"
@@ -104,6 +108,7 @@ int32_t ReadHistoryFile() {
 
 int32_t InitFolderClass() {
   ResetClassState();
+  InstallFolderMenus();
   InitFileLists();
   char value[kIniPathSize];
   if (IniValue("SYSTEM", "FONT", value, sizeof value)) g_state.caption_font = CaptionFontFromSetting(value);
@@ -454,14 +459,9 @@ using FolderStateImage = std::array<uint8_t, kFolderStateSize>;
 
 // The file whole with every row a slot's, or false; the file is deleted only when asked.
 bool ReadFolderStateImage(FolderStateImage* image, std::array<FolderSlot, kFolderSlots>* slots, bool delete_file) {
-  const int fd = OpenWorkFileRead(kFolderStateName);
-  if (fd < 0) return false;
-  uint16_t got = 0;
-  const dos::Error e = dos::Read(static_cast<uint16_t>(fd), image->data(), kFolderStateSize, &got);
-  dos::Close(static_cast<uint16_t>(fd));
-  char path[kPathSize];
-  if (delete_file && MakeWorkFilePath(path, sizeof path, kFolderStateName) == 0) dos::Delete(path);
-  if (e != dos::kOk || got != kFolderStateSize) return false;
+  if (ReadWorkFile(kFolderStateName, image->data(), kFolderStateSize, delete_file) !=
+      static_cast<int32_t>(kFolderStateSize))
+    return false;
   for (int i = 0; i < kFolderSlots; ++i)
     if (!DecodeSlot(image->data() + i * kSlotBytes, &(*slots)[i])) return false;
   return true;
@@ -538,6 +538,10 @@ int32_t OnClassMessage(const MessageFrame& f) {
     case FOLDER_COMPACT_MEMORY:
       SendToClass(SVC_WINDOW, 0, WND_REQUEST_LAUNCH, 0, 0, 0, 0, 0, 0, 0);
       return kDone;
+    case MENU_WINDOW_LIST:
+    case FOLDER_ACTIVATE:
+    case FOLDER_OPEN_DRIVE:
+      return HandleWindowListMessage(f);
     default:
       return kPassOn;
   }
@@ -610,9 +614,10 @@ int32_t FolderProc(MessageFrame f) {
       if (slot >= 0) SetDesktopRoleColours(self);
       return kDone;
     case MSG_DROP_ITEMS:
-      return f.wparam == 1 ? kDone : kPassOn;
+      if (f.wparam != 1) return kPassOn;
+      break;
     case MENU_SHORTCUT:
-      return kPassOn;  // no folder shortcuts yet: the menu bar's keys go on to it
+      return HandleFolderShortcut(self, f);
     case MSG_SET_COLOURS:
     case MSG_PAINT_ACTIVE:
     case MSG_PAINT:
@@ -660,8 +665,25 @@ int32_t FolderProc(MessageFrame f) {
       return OnSetText(slot, f);
     case MSG_SCROLL_NOTIFY:
       return ScrollFolder(f);
+    case MSG_KEY:
+      return HandleFolderKey(slot, self, f.a, f.b, f.c, f.d, f.e, f.wparam, LoWord(f.lparam));
     case MENU_COMMAND:
+      if (f.wparam == kMenuDisplayPattern) return ApplyDisplayPattern(self, f.lparam);
+      if (f.wparam == kMenuCommandText)
+        return PutCommandLineText(slot, self, f.a, f.b, f.c, f.d, f.e, LParamToPtr<const char>(f.lparam));
       return OnMenuCommand(f.wparam);
+    case MENU_WINDOW_LIST:
+    case FOLDER_ACTIVATE:
+    case FOLDER_OPEN_DRIVE:
+      return HandleWindowListMessage(f);
+    case FOLDER_DELETE:
+      return DeleteSelectedFiles(self);
+    case FOLDER_SEARCH:
+      return SearchFromFolder(self);
+    case FOLDER_EDIT:
+      return EditSelectedFiles(f);
+    case FOLDER_BROWSE:
+      return BrowseSelectedFiles(self);
     case FOLDER_ZOOM_BACK:
       AnimateZoomClose(0, 0, g_state.zoom_x, g_state.zoom_y, 632, 392);
       return kDone;
@@ -675,9 +697,18 @@ int32_t FolderProc(MessageFrame f) {
       return SetFolderView(f);
     case FOLDER_COMPACT_MEMORY:
       return OnClassMessage(f);
+    case MSG_MOUSE:
+      return OnFolderMouse(slot, f);
+    case MSG_DROP_ITEMS:
+      return ReceiveDroppedItems(slot, f);
+    case FOLDER_OPEN_SELECTED:
+      return OpenSelectedItems(slot, f);
     case CTL_CLICKED:
+      if (HoldClickDuringEdit(slot, f)) return kDone;
+      if (HandleNumber(static_cast<WindowHandle>(f.lparam)) == kInvertButtonNumber) return InvertSelection(slot, f);
       if (!desktop && HandleNumber(static_cast<WindowHandle>(f.lparam)) == kIconiseButtonNumber)
         IconiseFolderWindow(self);
+      OpenFrameButtonMenu(self, f);
       return kDone;
     case CTL_GET_ITEM_STATE:
       return AnswerItemState(g_slots[slot].list, f.wparam, reinterpret_cast<ItemState*>(f.lparam));

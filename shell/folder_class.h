@@ -16,7 +16,6 @@ inline constexpr int16_t CLS_FOLDER = 276;
 inline constexpr int16_t CLS_DESKTOP = 277;
 inline constexpr int16_t CLS_DESKTOP_ICON = 283;
 inline constexpr int16_t CLS_DUST_BAG = 284;
-inline constexpr int16_t CLS_SCREEN_SAVER = 287;
 
 // The folder class's own messages (the menu bar's are in its header).
 inline constexpr uint16_t FOLDER_ZOOM_BACK = 0x7001;
@@ -82,6 +81,14 @@ static_assert(sizeof(CommandHistory) == 1290);
 
 inline constexpr int kFileColours = 6;
 
+// The drag of the selected items, one for the whole class and never saved.
+struct FolderDrag {
+  bool pressed;  // the primary button went down on an item and no frame is on the screen yet
+  bool active;   // a drag frame exists
+  int16_t x1, y1, x2, y2;  // the frame, screen pixels
+  int16_t grab[4];         // the pointer's offsets from x1, y1, x2, y2
+};
+
 struct FolderClassState {
   uint8_t default_view;
   int16_t caption_font;
@@ -97,6 +104,7 @@ struct FolderClassState {
   int16_t sort_default;      // -1 until read
   uint32_t saved_style;
   CommandHistory history;
+  FolderDrag drag;
 };
 
 FolderSlot& GetFolderSlot(int i);

@@ -20,6 +20,7 @@ constexpr int32_t FailureValue(LateCall id) {
     case LateCall::kCopyFileToDust:
     case LateCall::kCopyFileFromDust:
     case LateCall::kShowFolderMenu:
+    case LateCall::kShowDisplayFileMenu:
       return kFailed;
     default:
       return kDone;

@@ -30,6 +30,14 @@ enum class LateCall : uint8_t {
   kOpenHelpBrowser,  // argument -> the path
   kShowFolderMenu,   // argument -> FolderMenuCall
   kReadWinMenuKeys,  // the user's menus and keys: 0, or -1 when the settings cannot be loaded
+  // The folder menu's editors and its new folder, on the menu target (argument unused).
+  kOpenAssocWindow,
+  kOpenGroupWindow,
+  kPromptNewFolder,  // answers the box's result
+  kShowDisplayFileMenu,  // argument -> DisplayFileMenuCall
+  // The folder menu's dialogs on the menu target (argument unused).
+  kRenameDialog,
+  kCopyByNameDialog,
   kCount,
 };
 
@@ -38,6 +46,13 @@ struct FolderMenuCall {
   WindowHandle window;
   int16_t x, y;
   ColourCode colour;
+};
+
+// The display-file submenu of window popped up at (x, y), its rows marked for SHIFT (bit 0).
+struct DisplayFileMenuCall {
+  WindowHandle window;
+  int16_t x, y;
+  uint8_t shift;
 };
 
 using LateProc = int32_t (*)(LParam argument);

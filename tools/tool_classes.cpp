@@ -2,8 +2,11 @@
 
 #include "core/file_service.h"
 #include "platform/crt.h"
+#include "tools/browser.h"
 #include "tools/calculator.h"
 #include "tools/calendar.h"
+#include "tools/colour_editor.h"
+#include "tools/control_panel.h"
 #include "tools/openers.h"
 #include "tools/startup_env.h"
 #include "tools/system_info.h"
@@ -18,14 +21,14 @@ constexpr ToolClassRow kToolClasses[] = {
     {CLS_TOOL_KEY_EDITOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "3"},
     {CLS_TOOL_CALENDAR, CalendarProc, ToolInit::kFailsOnNonZero, "4"},
     {CLS_TOOL_CALCULATOR, CalculatorProc, ToolInit::kFailsOnNonZero, "5"},
-    {CLS_TOOL_CONTROL_PANEL, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "6"},
+    {CLS_TOOL_CONTROL_PANEL, ControlPanelProc, ToolInit::kFailsOnNonZero, "6"},
     {CLS_TOOL_SOUND, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "7"},
     {CLS_TOOL_MOUSE, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "8"},
-    {CLS_TOOL_COLOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "9"},
+    {CLS_TOOL_COLOR, ColorEditorProc, ToolInit::kFailsOnNonZero, "9"},
     {CLS_TOOL_TIME, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "10"},
     {CLS_TOOL_STARTUP_ENV, StartupEnvProc, ToolInit::kFailsOnNonZero, "10"},
     {CLS_TOOL_RESET, BootResetProc, ToolInit::kNotSent, nullptr},
-    {CLS_TOOL_BROWSER, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "11"},
+    {CLS_TOOL_BROWSER, BrowserProc, ToolInit::kFailsOnNonZero, "11"},
 };
 
 int32_t g_da_ua_drive_count = 0;

@@ -186,6 +186,12 @@ TEST_F(SettingsTest, CacheTestsLinesAfterTheirLeadingBlanks) {
     EXPECT_EQ(first, s.first) << s.name;
     EXPECT_EQ(count, s.count) << s.name;
   }
+  // The lines those indexes name, after their leading blanks; none past either end.
+  EXPECT_EQ(GetIniLine(6), "SOUND=BEEP.SND");
+  EXPECT_EQ(GetIniLine(5), "[KEY]");
+  EXPECT_EQ(GetIniLine(9), "X=");
+  EXPECT_EQ(GetIniLine(10), "");
+  EXPECT_EQ(GetIniLine(-1), "");
 
   EXPECT_EQ(Get("MOUSE", "MOVE"), std::make_pair(0, std::string("20")));
   EXPECT_EQ(Get("MOUSE", "MOVE_CURSOR"), std::make_pair(0, std::string("ARROW.CUR")));
@@ -317,6 +323,7 @@ TEST_F(SettingsTest, NothingLoadedAnswersFailure) {
   Load("[A]\r\nK=1\r\n");
   FreeIniFile();
   EXPECT_EQ(SaveIniFile(), -1);
+  EXPECT_EQ(GetIniLine(1), "");
 }
 
 TEST_F(SettingsTest, MissingFileShowsItsPathAndIsCreatedByTheFirstChange) {

@@ -3,10 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/png_decode.h"
@@ -16,6 +18,8 @@
 class PlanRun : public testing::Test {
  protected:
   explicit PlanRun(const char* prefix) : prefix_(prefix) {}
+  // shell: the program that runs as navora in place of the plan shell.
+  PlanRun(const char* prefix, std::string shell) : prefix_(prefix), shell_(std::move(shell)) {}
 
   void SetUp() override {
     namespace fs = std::filesystem;
@@ -24,7 +28,7 @@ class PlanRun : public testing::Test {
     dir_ = std::string(base ? base : "/tmp") + "/" + prefix_ + "-" +
            testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
-    PreparePlanMachine(dir_);
+    PreparePlanMachine(dir_, shell_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -51,7 +55,25 @@ class PlanRun : public testing::Test {
   }
 
   std::string prefix_;
+  std::string shell_ = std::string(NAVORA_HELPERS_DIR) + "/plan/navora";
   std::string dir_;
 };
 
 inline bool Same(const pngtest::Rgb& p, const pngtest::Rgb& q) { return p.r == q.r && p.g == q.g && p.b == q.b; }
+
+// The smallest rectangle {x1, y1, x2, y2} of the pixels that differ between two screens, the
+// clock's corner of the menu bar and the 16 by 16 squares from the pointer places in skip left
+// out; x2 is -1 when no pixel differs.
+inline std::vector<int> ChangedBox(const std::vector<pngtest::Rgb>& a, const std::vector<pngtest::Rgb>& b,
+                                   const std::vector<std::pair<int, int>>& skip = {}) {
+  std::vector<int> box{pngtest::kW, pngtest::kH, -1, -1};
+  for (int y = 0; y < pngtest::kH; ++y)
+    for (int x = 0; x < pngtest::kW; ++x) {
+      if (y < 16 && x >= 472) continue;
+      bool skipped = false;
+      for (const auto& [sx, sy] : skip) skipped |= x >= sx && x < sx + 16 && y >= sy && y < sy + 16;
+      if (skipped || Same(a[y * pngtest::kW + x], b[y * pngtest::kW + x])) continue;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  return box;
+}

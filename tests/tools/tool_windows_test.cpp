@@ -143,7 +143,7 @@ TEST_F(ToolWindows, DriveInformationsHeightFollowsTheCountReadAtRegistration) {
 
 TEST_F(ToolWindows, AToolNotBuiltYetOpensNothing) {
   RegisterToolClassRows(ToolClassTable());
-  for (const LateCall id : {LateCall::kOpenMenuEditor, LateCall::kOpenKeyEditor, LateCall::kOpenControlPanel})
+  for (const LateCall id : {LateCall::kOpenMenuEditor, LateCall::kOpenKeyEditor})
     EXPECT_EQ(CallLate(id), kDone);
   EXPECT_EQ(WindowsInUse(), 0);
   EXPECT_EQ(ModalDepth(), 0);
