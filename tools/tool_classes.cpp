@@ -3,6 +3,8 @@
 #include "core/file_service.h"
 #include "platform/crt.h"
 #include "tools/browser.h"
+#include "tools/calculator.h"
+#include "tools/calendar.h"
 #include "tools/colour_editor.h"
 #include "tools/control_panel.h"
 #include "tools/key_editor.h"
@@ -19,8 +21,8 @@ constexpr ToolClassRow kToolClasses[] = {
     {CLS_TOOL_SYSTEM_INFO, SystemInfoProc, ToolInit::kNotSent, nullptr},
     {CLS_TOOL_MENU_EDITOR, MenuEditorProc, ToolInit::kFailsOnNonZero, "2"},
     {CLS_TOOL_KEY_EDITOR, KeyEditorProc, ToolInit::kFailsOnNonZero, "3"},
-    {CLS_TOOL_CALENDAR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "4"},
-    {CLS_TOOL_CALCULATOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "5"},
+    {CLS_TOOL_CALENDAR, CalendarProc, ToolInit::kFailsOnNonZero, "4"},
+    {CLS_TOOL_CALCULATOR, CalculatorProc, ToolInit::kFailsOnNonZero, "5"},
     {CLS_TOOL_CONTROL_PANEL, ControlPanelProc, ToolInit::kFailsOnNonZero, "6"},
     {CLS_TOOL_SOUND, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "7"},
     {CLS_TOOL_MOUSE, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "8"},
