@@ -156,6 +156,7 @@ int32_t OnClicked(const MessageFrame& f, WindowHandle self) {
   if (HandleClass(control) == CLS_CHECK_BOX) {
     int16_t checked = 0;
     SendMessage(control, CTL_GET_SELECTION, 0, PtrToLParam(&checked));
+    // Locked only after the send, which may have moved the block.
     if (Data d(self); d) d->button_mode = checked ? 1 : 0;
     return kDone;
   }

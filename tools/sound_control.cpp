@@ -75,6 +75,7 @@ bool BuildControls(const MessageFrame& f, WindowHandle self) {
       CreateWindow(CLS_LIST_BOX, WS_VISIBLE, at(f.a + 24), at(f.b + 48), 96, 80, kControlColour, kList, self);
   if (list == kFailed) return false;
   const int row = FillMelodyList(list, ChosenName(self));
+  // Filling the list sent messages: the block is looked up again.
   if (row >= 0) {
     SetSelectionRect(list, 0, at(row * kRowHeight), 0, kRowHeight);
   } else if (Data d(self); d) {

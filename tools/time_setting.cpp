@@ -193,6 +193,7 @@ int32_t Paint(const MessageFrame& f, WindowHandle self) {
 int32_t OnTextChanged(const MessageFrame& f, WindowHandle self) {
   char text[kFieldTextSize] = "";
   GetControlText(static_cast<WindowHandle>(f.lparam), text, sizeof text);
+  // Locked only after the send, which may have moved the block.
   Record d(self);
   if (!d) return kDone;
   if (int16_t* value = FieldValue(*d, ControlNumberOf(f.lparam))) *value = DecimalValue(text);
