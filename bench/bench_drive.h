@@ -21,6 +21,7 @@
 #include "platform/machine_dir.h"
 #include "shell/folder_class.h"
 #include "tests/helpers/temp_tree.h"
+#include "window/client_calls.h"
 #include "window/window_ids.h"
 #include "window/window_manager.h"
 
@@ -110,4 +111,21 @@ inline void StartFolderClasses() {
   RegisterClassProc(CLS_DESKTOP, -1, FolderProc);
   RegisterClassProc(CLS_FOLDER, -1, FolderProc);
   SendToClass(CLS_FOLDER, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// The thousand files with A:\NAVORA.INI naming A:\DESK\ and A:\DUST\, the folder classes and
+// the desktop, whose handle it answers. source, when given, is the oldest event source.
+inline WindowHandle StartFoldersOverAThousandFiles(ClassProc source = nullptr) {
+  static constexpr char kIni[] =
+      "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n"
+      "[FOLDER]\r\nDESKTOP_DIRECTRY=A:\\DESK\\\r\nDUST_DIRECTRY=A:\\DUST\\\r\n";
+  StartServicesOverAThousandFiles();
+  for (const char* dir : {"A:\\DESK", "A:\\DUST"}) dos::MakeDir(dir);
+  uint16_t h = 0, done = 0;
+  dos::Create("A:\\NAVORA.INI", 0, &h);
+  dos::Write(h, kIni, sizeof kIni - 1, &done);
+  dos::Close(h);
+  if (source) RegisterClassProc(SVC_INPUT, -1, source);
+  StartFolderClasses();
+  return CreateWindow(CLS_DESKTOP, 15, 0, 0, 640, 400, 0x33, 0, 0);
 }

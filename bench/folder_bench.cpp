@@ -11,21 +11,9 @@
 
 namespace {
 
-constexpr char kIni[] =
-    "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n"
-    "[FOLDER]\r\nDESKTOP_DIRECTRY=A:\\DESK\\\r\nDUST_DIRECTRY=A:\\DUST\\\r\n";
-
-
 // The thousand files, the window manager and both folder classes; the desktop with one folder.
 WindowHandle StartFolders(WindowHandle* desktop) {
-  StartServicesOverAThousandFiles();
-  for (const char* dir : {"A:\\DESK", "A:\\DUST"}) dos::MakeDir(dir);
-  uint16_t h = 0, done = 0;
-  dos::Create("A:\\NAVORA.INI", 0, &h);
-  dos::Write(h, kIni, sizeof kIni - 1, &done);
-  dos::Close(h);
-  StartFolderClasses();
-  *desktop = CreateWindow(CLS_DESKTOP, 15, 0, 0, 640, 400, 0x33, 0, 0);
+  *desktop = StartFoldersOverAThousandFiles();
   return OpenFolderWindow(0, 0, "A:\\DESK\\*.*", -1);
 }
 

@@ -1,5 +1,6 @@
-// Cost of the polls that the main loop makes most: one that finds no input at all, and one
-// that turns a mouse move from the ring into an event.
+// Cost of the polls that the main loop makes most: one that finds no input at all, with and
+// without the screen saver in front of the sources, and one that turns a mouse move from the
+// ring into an event.
 #include <benchmark/benchmark.h>
 
 #include "core/device_layer.h"
@@ -10,6 +11,7 @@
 #include "platform/ivt.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "shell/screen_saver.h"
 
 namespace {
 
@@ -41,6 +43,15 @@ void BM_PollWithNoInput(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Poll());
 }
 BENCHMARK(BM_PollWithNoInput);
+
+// The screen saver, the newest source, asks the others first and then lets the poll go on
+// to them: an empty poll asks each of them twice.
+void BM_PollWithNoInputThroughTheSaver(benchmark::State& state) {
+  InputChain();
+  RegisterClassProc(SVC_INPUT, -1, ScreenSaverProc);
+  for (auto _ : state) benchmark::DoNotOptimize(Poll());
+}
+BENCHMARK(BM_PollWithNoInputThroughTheSaver);
 
 void BM_PollMouseMove(benchmark::State& state) {
   InputChain();

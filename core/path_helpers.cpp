@@ -8,6 +8,16 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 
+std::string_view CutSjis(std::string_view text, size_t max) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t step = IsSjisLeadByte(static_cast<uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
+    if (end + step > max) break;
+    end += step;
+  }
+  return text.substr(0, end);
+}
+
 int32_t CopyPath(char* out, size_t out_size, std::string_view text) {
   if (text.size() >= out_size) {
     if (out_size) out[0] = '\0';
@@ -122,3 +132,14 @@ int CreateWorkFile(std::string_view name) {
 }
 
 int OpenWorkFileRead(std::string_view name) { return OpenWorkFile(name, crt::kORdOnly | crt::kOBinary, 0); }
+
+int32_t ReadWorkFile(std::string_view name, void* out, uint16_t size, bool remove) {
+  const int fd = OpenWorkFileRead(name);
+  if (fd < 0) return -1;
+  uint16_t got = 0;
+  const dos::Error e = dos::Read(static_cast<uint16_t>(fd), out, size, &got);
+  dos::Close(static_cast<uint16_t>(fd));
+  char path[kPathSize];
+  if (remove && MakeWorkFilePath(path, sizeof path, name) == 0) dos::Delete(path);
+  return e == dos::kOk ? got : -1;
+}

@@ -10,6 +10,8 @@ inline constexpr size_t kPathSize = 129;  // 128 characters and the zero
 
 // The first byte of a double-byte character, as the path routines count it.
 constexpr bool IsSjisLeadByte(uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
+// The longest start of text of at most max bytes that ends between two characters.
+std::string_view CutSjis(std::string_view text, size_t max);
 
 // Copies text and its zero into out: 0, or -1 with out empty (when out_size allows) when it
 // does not fit.
@@ -41,3 +43,7 @@ int OpenWorkFile(std::string_view name, int flags, int permission);
 // bytes past what the writer writes.
 int CreateWorkFile(std::string_view name);
 int OpenWorkFileRead(std::string_view name);
+// At most size bytes of the work file name read into out, the file then deleted when remove
+// is set: the number of bytes read, or -1 when it does not open (nothing is deleted then) or
+// the read fails.
+int32_t ReadWorkFile(std::string_view name, void* out, uint16_t size, bool remove);

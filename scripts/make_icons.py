@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the icons and mouse cursors of the distribution (dist/NAVORA/ICONS/*.ICO, in
-ICONPATH, and dist/NAVORA/CURSORS/*.ICO, in CURSORPATH).
+"""Draws the icons, the screen saver's logo and the mouse cursors of the distribution
+(dist/NAVORA/ICONS/*.ICO, in ICONPATH, dist/NAVORA/SCRSAVE/*.ICO, in SCRSVPATH, and
+dist/NAVORA/CURSORS/*.ICO, in CURSORPATH).
 
 An icon file holds one 32x32 picture in 16 colours: a 6-byte directory header, one 16-byte
 entry, a 40-byte bitmap header (height 64: the pixels and the mask), a 16-colour palette,
@@ -371,6 +372,63 @@ def dust_frame(n):
     return rows(c)
 
 
+# The screen saver's logo: one letter a file, in a 5 x 7 font of our own. The shell lays them
+# out as "VELMOR SHELL" over "VER 2.00"; where a file stands in its place decides where the
+# letter sits in the file.
+FONT = {
+    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
+    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
+    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
+    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "2": [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
+    "0": [".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."],
+    ".": [".....", ".....", ".....", ".....", ".....", ".....", "..#.."],
+}
+
+
+def letter(ch, scale, left, top, ink, shadow=None):
+    """The letter ch of FONT, each dot scale pixels square, from (left, top); a shadow two
+    pixels to the right and below."""
+    c = canvas()
+
+    def paint(dx, dy, colour):
+        for y, line in enumerate(FONT[ch]):
+            for x, dot in enumerate(line):
+                if dot == "#":
+                    box(c, left + dx + x * scale, top + dy + y * scale,
+                        left + dx + x * scale + scale - 1, top + dy + y * scale + scale - 1, colour, None)
+
+    if shadow:
+        paint(2, 2, shadow)
+    paint(0, 0, ink)
+    return rows(c)
+
+
+# The name in large cyan letters, then "SHELL" in small yellow ones on the same base line,
+# and the version below in white.
+def name(ch, left):
+    return letter(ch, 4, left, 0, "c", "n")
+
+
+def shell(ch, left):
+    return letter(ch, 2, left, 14, "s")
+
+
+def version(ch, left):
+    return letter(ch, 2, left, 9, "o")
+
+
+LOGO = [
+    name("V", 2), name("E", 2), name("L", 2), name("M", 2), name("O", 2), name("R", 10),
+    shell("S", 16), shell("H", 8), shell("E", 0), shell("L", 0),
+    version("V", 8), version("E", 8), version("R", 8), version("2", 8), version(".", 2), version("0", 8),
+]
+
+
 # The pictures of each directory below dist/NAVORA.
 PICTURES = {
     "ICONS": {
@@ -391,6 +449,7 @@ PICTURES = {
         "DUST11.ICO": dust_full_picture(),
         **{f"DUST1{n}.ICO": dust_frame(n) for n in range(2, 7)},
     },
+    "SCRSAVE": {f"LOGO{n + 1:02}.ICO": picture for n, picture in enumerate(LOGO)},
     "CURSORS": {
         "ARROW.ICO": ARROW,
         "MOVE.ICO": MOVE_SHAPE,

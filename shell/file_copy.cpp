@@ -66,6 +66,21 @@ bool FreshName(const std::string& dir, std::string* out) {
   return false;
 }
 
+// The fresh file temp takes to's name. An old to is moved aside first and put back when temp
+// cannot take its place, so that no failure loses it; false then, with temp still there.
+bool PutInPlace(const std::string& temp, std::string_view to, bool replacing) {
+  std::string aside;
+  if (replacing && (!FreshName(DirectoryPart(to), &aside) || aside.size() > kMaxPath ||
+                    g_calls.rename(to, aside) != dos::kOk))
+    return false;
+  if (g_calls.rename(temp, to) != dos::kOk) {
+    if (replacing) g_calls.rename(aside, to);
+    return false;
+  }
+  if (replacing) dos::Delete(aside);
+  return true;
+}
+
 // Writes the framing's header, reads past its skipped bytes, then copies the rest of in into
 // the fresh file out and gives it in's time after the last byte: 0, or the text of what
 // failed. Both handles are closed on return.
@@ -118,8 +133,7 @@ int32_t CopyHeld(std::string_view to, std::string_view from, const CopyFraming& 
     return Fail(kCannotOpenFile);
   }
   const char* failure = CopyData(in, out, framing);
-  if (!failure && replacing && dos::Delete(to) != dos::kOk) failure = kCannotWriteFile;
-  if (!failure && dos::Rename(temp, to) != dos::kOk) failure = kCannotWriteFile;
+  if (!failure && !PutInPlace(temp, to, replacing)) failure = kCannotWriteFile;
   if (failure) {
     dos::Delete(temp);
     return Fail(failure);
@@ -180,6 +194,23 @@ int32_t CopyFileFramed(std::string_view to, std::string_view from, const CopyFra
   const int32_t answer = CopyHeld(to, from, framing);
   FreeCopyBuffer();
   return answer;
+}
+
+int32_t ReplaceFileWhole(std::string_view path, const void* data, uint16_t size) {
+  if (path.size() > kMaxPath) return -1;
+  uint8_t attributes = 0;
+  const dos::Error old = dos::GetAttributes(path, &attributes);
+  if (old == dos::kOk && (attributes & dos::kDirectory)) return -1;
+  std::string temp;
+  uint16_t out = 0;
+  if (!FreshName(DirectoryPart(path), &temp) || temp.size() > kMaxPath || g_calls.create(temp, 0, &out) != dos::kOk)
+    return -1;
+  uint16_t put = 0;
+  bool whole = g_calls.write(out, data, size, &put) == dos::kOk && put == size;
+  whole = dos::Close(out) == dos::kOk && whole;
+  if (whole && PutInPlace(temp, path, old == dos::kOk)) return 0;
+  dos::Delete(temp);
+  return -1;
 }
 
 int32_t CopyTree(std::string_view target, std::string_view source, int recursive) {

@@ -21,12 +21,13 @@ void FreeCopyBuffer();
 // The buffer taken; data is null while none is.
 const CopyBuffer& GetCopyBuffer();
 
-// The file calls of a copy, so that a test can make any of them fail.
+// The file calls of a copy and of a whole-file write, so that a test can make any of them fail.
 struct CopyFileCalls {
   dos::Error (*open)(std::string_view path, uint8_t mode, uint16_t* handle);
   dos::Error (*create)(std::string_view path, uint8_t attributes, uint16_t* handle);
   dos::Error (*read)(uint16_t handle, void* buf, uint16_t count, uint16_t* done);
   dos::Error (*write)(uint16_t handle, const void* buf, uint16_t count, uint16_t* done);
+  dos::Error (*rename)(std::string_view from, std::string_view to) = dos::Rename;
 };
 inline constexpr CopyFileCalls kDosCopyCalls{dos::Open, dos::Create, dos::Read, dos::Write};
 void SetCopyFileCalls(const CopyFileCalls& calls);
@@ -45,6 +46,12 @@ inline constexpr const char* kCannotCopyIntoItself = "Cannot Copy Directory Into
 // source itself, or read-only, is refused before anything is opened. Takes the copy buffer
 // itself when the caller holds none.
 int32_t CopyFileKeepTime(std::string_view to, std::string_view from);
+
+// Writes size bytes as the whole file path, never losing the file it replaces: they go into a
+// fresh file beside it, which takes path's name once it is whole (the old file moved aside
+// meanwhile and deleted last). 0, or -1 with an old file as it was and no fresh file left.
+// Silent: the caller says what failed.
+int32_t ReplaceFileWhole(std::string_view path, const void* data, uint16_t size);
 
 // What a copy puts before the data and leaves out of the source: the dust entries' header.
 struct CopyFraming {

@@ -44,17 +44,6 @@ void FormatDosDateTime(uint16_t date, uint16_t time, char (&out)[kDateTextSize])
 
 bool ValidList(int list) { return list >= 0 && list < kFileLists; }
 
-// The longest start of text of at most max bytes that ends between two characters.
-std::string_view CutSjis(std::string_view text, size_t max) {
-  size_t end = 0;
-  while (end < text.size()) {
-    const size_t step = IsSjisLeadByte(static_cast<uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
-    if (end + step > max) break;
-    end += step;
-  }
-  return text.substr(0, end);
-}
-
 void CopyName(char (&out)[kNameSize], const char* text) {
   std::memset(out, 0, sizeof out);
   const std::string_view cut = CutSjis(std::string_view(text, strnlen(text, kNameSize)), kNameSize - 1);
@@ -111,18 +100,6 @@ void DiscardList(FileList& l) {
   ClearSlot(l);
 }
 
-// One line of a text stream whole, its first max bytes kept (whole characters); false at the
-// end of the stream.
-bool ReadLine(crt::Stream in, size_t max, std::string* out) {
-  out->clear();
-  int c = crt::Getc(in);
-  if (c == crt::kEof) return false;
-  for (; c != crt::kEof && c != '\n'; c = crt::Getc(in))
-    if (out->size() <= max) out->push_back(static_cast<char>(c));
-  *out = std::string(CutSjis(*out, max));
-  return true;
-}
-
 bool HasWildcard(std::string_view text) {
   return text.find('*') != std::string_view::npos || text.find('?') != std::string_view::npos;
 }
@@ -145,8 +122,8 @@ bool MakeGroupItem(int list, const uint8_t* find_record) {
     return true;
   }
   std::string comment, icon, target;
-  if (ReadLine(in, kGroupCommentMax, &comment) && ReadLine(in, kNameSize - 1, &icon))
-    ReadLine(in, kGroupTargetMax, &target);
+  if (ReadTextLine(in, kGroupCommentMax, &comment) && ReadTextLine(in, kNameSize - 1, &icon))
+    ReadTextLine(in, kGroupTargetMax, &target);
   crt::Close(in);
   CopyName(item.icon, icon.c_str());
   item.long_name = NewTextBlock(comment);
@@ -332,6 +309,16 @@ void StoreItemDosInfo(int list, const uint8_t* find_record) {
   item.time = Get16(find_record + dos::kFindTime);
   item.date = Get16(find_record + dos::kFindDate);
   item.size = Get32(find_record + dos::kFindSize);
+}
+
+bool ReadTextLine(crt::Stream in, size_t max, std::string* out) {
+  out->clear();
+  int c = crt::Getc(in);
+  if (c == crt::kEof) return false;
+  for (; c != crt::kEof && c != '\n'; c = crt::Getc(in))
+    if (out->size() <= max) out->push_back(static_cast<char>(c));
+  *out = std::string(CutSjis(*out, max));
+  return true;
 }
 
 int32_t AddFileItem(int list, const uint8_t* find_record, const char* icon, const char* program, int mode) {

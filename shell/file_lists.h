@@ -5,11 +5,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "core/file_service.h"
 #include "core/memory_manager.h"
 #include "core/path_helpers.h"
+#include "platform/crt.h"
 
 inline constexpr int kFileLists = 16;
 inline constexpr size_t kListPatternSize = 130;
@@ -67,6 +69,9 @@ inline constexpr int kItemFromSearch = 1;
 // Appends one item from a DOS find record: 0, or -1 when memory runs out, in which case
 // the list's items are gone (the reader gives up the read).
 int32_t AddFileItem(int list, const uint8_t* find_record, const char* icon, const char* program, int mode);
+// One line of a text stream whole, its first max bytes kept (whole characters); false at the
+// end of the stream. Group files are read so.
+bool ReadTextLine(crt::Stream in, size_t max, std::string* out);
 // Attribute, time, date and size of the record into the item being added (number count).
 void StoreItemDosInfo(int list, const uint8_t* find_record);
 

@@ -18,7 +18,9 @@
 #include "shell/desktop_icon.h"
 #include "shell/dust_bag.h"
 #include "shell/file_lists.h"
+#include "shell/folder_command.h"
 #include "shell/folder_items.h"
+#include "shell/folder_keys.h"
 #include "shell/folder_menus.h"
 #include "shell/folder_mouse.h"
 #include "shell/folder_view.h"
@@ -457,14 +459,9 @@ using FolderStateImage = std::array<uint8_t, kFolderStateSize>;
 
 // The file whole with every row a slot's, or false; the file is deleted only when asked.
 bool ReadFolderStateImage(FolderStateImage* image, std::array<FolderSlot, kFolderSlots>* slots, bool delete_file) {
-  const int fd = OpenWorkFileRead(kFolderStateName);
-  if (fd < 0) return false;
-  uint16_t got = 0;
-  const dos::Error e = dos::Read(static_cast<uint16_t>(fd), image->data(), kFolderStateSize, &got);
-  dos::Close(static_cast<uint16_t>(fd));
-  char path[kPathSize];
-  if (delete_file && MakeWorkFilePath(path, sizeof path, kFolderStateName) == 0) dos::Delete(path);
-  if (e != dos::kOk || got != kFolderStateSize) return false;
+  if (ReadWorkFile(kFolderStateName, image->data(), kFolderStateSize, delete_file) !=
+      static_cast<int32_t>(kFolderStateSize))
+    return false;
   for (int i = 0; i < kFolderSlots; ++i)
     if (!DecodeSlot(image->data() + i * kSlotBytes, &(*slots)[i])) return false;
   return true;
@@ -668,8 +665,12 @@ int32_t FolderProc(MessageFrame f) {
       return OnSetText(slot, f);
     case MSG_SCROLL_NOTIFY:
       return ScrollFolder(f);
+    case MSG_KEY:
+      return HandleFolderKey(slot, self, f.a, f.b, f.c, f.d, f.e, f.wparam, LoWord(f.lparam));
     case MENU_COMMAND:
       if (f.wparam == kMenuDisplayPattern) return ApplyDisplayPattern(self, f.lparam);
+      if (f.wparam == kMenuCommandText)
+        return PutCommandLineText(slot, self, f.a, f.b, f.c, f.d, f.e, LParamToPtr<const char>(f.lparam));
       return OnMenuCommand(f.wparam);
     case MENU_WINDOW_LIST:
     case FOLDER_ACTIVATE:

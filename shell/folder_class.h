@@ -16,7 +16,6 @@ inline constexpr int16_t CLS_FOLDER = 276;
 inline constexpr int16_t CLS_DESKTOP = 277;
 inline constexpr int16_t CLS_DESKTOP_ICON = 283;
 inline constexpr int16_t CLS_DUST_BAG = 284;
-inline constexpr int16_t CLS_SCREEN_SAVER = 287;
 
 // The folder class's own messages (the menu bar's are in its header).
 inline constexpr uint16_t FOLDER_ZOOM_BACK = 0x7001;

@@ -19,6 +19,7 @@
 #include "shell/late_calls.h"
 #include "shell/launch.h"
 #include "shell/pulldown.h"
+#include "shell/user_menus.h"
 #include "window/client_calls.h"
 #include "window/control_block.h"
 #include "window/delivery.h"
@@ -62,6 +63,7 @@ int32_t InitialiseClass() {
   SetLateCall(LateCall::kConfirmExit, [](LParam) { return ConfirmExit(); });
   SetLateCall(LateCall::kShowVersionBox, [](LParam) { return ShowVersionBox(); });
   SetLateCall(LateCall::kRestoreFromDustDialog, [](LParam) -> int32_t { return RestoreFromDustDialog(); });
+  SetLateCall(LateCall::kReadWinMenuKeys, [](LParam) { return ReadWinMenuKeys(); });
 
   char value[kIniPathSize] = "";
   g_bar.row_margin = 16;
@@ -209,7 +211,8 @@ int32_t OnShortcut(uint16_t key, LParam shift_state) {
   const MenuShortcut* found = nullptr;
   for (int i = 0; i < menu.shortcut_count && i < kShortcutRows; ++i) {
     const MenuShortcut& s = menu.shortcuts[i];
-    if (s.key == key && s.modifiers == shift && (s.modifiers >> 16) == 0) {
+    // Key 0 is a row whose key name was not understood: no press matches it.
+    if (s.key != 0 && s.key == key && s.modifiers == shift && (s.modifiers >> 16) == 0) {
       found = &s;
       break;
     }

@@ -15,11 +15,14 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/ivt.h"
+#include "shell/associations.h"
 #include "shell/desktop_icon.h"
 #include "shell/folder_class.h"
+#include "shell/group_files.h"
 #include "shell/launch.h"
 #include "shell/memory_viewer.h"
 #include "shell/menu_bar.h"
+#include "shell/screen_saver.h"
 #include "shell/wait_cursor.h"
 #include "window/client_calls.h"
 #include "window/combo_box.h"
@@ -92,8 +95,8 @@ constexpr StartupRow kNavoraRows[] = {
     {SVC_WINDOW, {WindowManagerProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_DESKTOP, {FolderProc, FrameProc}, RowInit::kNone, nullptr, nullptr},
     {SVC_MAIN_LOOP, {MainLoopProc}, RowInit::kNone, nullptr, nullptr},
-    // then the screen saver's event source behind these
-    {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc, WindowManagerProc}, RowInit::kNone, nullptr, nullptr},
+    {SVC_INPUT, {KeyboardInputProc, MouseInputProc, EventQueueProc, WindowManagerProc, ScreenSaverProc}, RowInit::kNone,
+     nullptr, nullptr},
     {SVC_GRAPHICS, {GraphicsServiceProc}, RowInit::kNone, nullptr, nullptr},
     {0, {}, RowInit::kNone, nullptr, SwitchGraphicsOn},
     {SVC_WINDOW, {}, RowInit::kSettingsChanged, nullptr, nullptr},
@@ -113,12 +116,13 @@ constexpr StartupRow kNavoraRows[] = {
     {CLS_COMBO_BOX, {ComboBoxProc}, RowInit::kCreate, nullptr, nullptr},
     {CLS_CLOSE_BOX, {CloseBoxProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_FOLDER, {FolderProc, FrameProc}, RowInit::kCreate, nullptr, nullptr},
-    // associations and group files
+    {CLS_ASSOCIATION, {AssocProc, FrameProc}, RowInit::kNone, nullptr, InstallAssociationCalls},
+    {CLS_GROUP_FILE, {GroupFileProc, FrameProc}, RowInit::kNone, nullptr, InstallGroupFileCalls},
     {CLS_MENU_BAR, {MenuBarProc}, RowInit::kCreate, kEnvironmentFailText, nullptr},
     // The frame procedure goes in front only once the menu bar's class stands.
     {CLS_MENU_BAR, {FrameProc}, RowInit::kNone, nullptr, nullptr},
     {CLS_DESKTOP_ICON, {DesktopIconProc, FrameProc}, RowInit::kNone, nullptr, nullptr},
-    // the screen saver
+    {CLS_SCREEN_SAVER, {ScreenSaverProc}, RowInit::kNone, nullptr, nullptr},
     {0, {}, RowInit::kNone, nullptr, nullptr, true, nullptr, &ShellVariant::register_tool_classes},
 };
 
@@ -282,8 +286,6 @@ int32_t BuildNavoraDesktop() {
   ColourRoles roles{};
   GetColourRoles(&roles);
   if (CreateWindow(CLS_DESKTOP, 15, 0, 0, 640, 400, roles[0], 0, 0) == kFailed) return kFailed;
-  // The screen saver's window and the menu bar come with their classes; until then their
-  // creation fails quietly.
   CreateWindow(CLS_SCREEN_SAVER, 2, 0, 0, 640, 400, 0, 0, 0);
   const WindowHandle menu_bar = CreateWindow(CLS_MENU_BAR, 6, 0, 0, 640, 16, 0x3D, 0, 0);
   if (menu_bar != kFailed) ShowWindow(menu_bar);

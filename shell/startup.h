@@ -44,7 +44,7 @@ struct StartupRow {
   RowInit init;
   // A non-zero answer of the initialisation stops start-up with this text; null: ignored.
   const char* failure_text;
-  void (*call)();  // a row without registrations: called in its place
+  void (*call)();  // called before the row's registrations (in their place when it has none)
   // The reduced table leaves the row out.
   bool full_build_only = false;
   // The row's one procedure comes from the program's variant; while it is null there, the row

@@ -1,5 +1,8 @@
 #include "core/path_helpers.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "core/file_service.h"
@@ -130,6 +133,19 @@ TEST_F(PathHelpersTest, WorkFiles) {
   ASSERT_GE(fresh, 0);
   dos::Close(static_cast<uint16_t>(fresh));
   EXPECT_EQ(HostRead(A("WORK/NEW.SWP")), "");
+}
+
+TEST_F(PathHelpersTest, AWorkFileIsReadWholeOrInPartAndDeletedOnlyWhenAsked) {
+  HostWrite(A("WORK/STATE.SWP"), "ABCDEF");
+  char buf[8] = {};
+  EXPECT_EQ(ReadWorkFile("STATE.SWP", buf, 4, false), 4);  // bytes past the record are not read
+  EXPECT_EQ(std::string(buf), "ABCD");
+  EXPECT_EQ(HostRead(A("WORK/STATE.SWP")), "ABCDEF");
+  std::fill(std::begin(buf), std::end(buf), '\0');
+  EXPECT_EQ(ReadWorkFile("STATE.SWP", buf, sizeof buf, true), 6);  // a short file says how short
+  EXPECT_EQ(std::string(buf), "ABCDEF");
+  EXPECT_FALSE(std::filesystem::exists(A("WORK/STATE.SWP")));
+  EXPECT_EQ(ReadWorkFile("STATE.SWP", buf, sizeof buf, true), -1);
 }
 
 TEST_F(PathHelpersTest, AWorkPathWithoutRoomForTheNameOpensNothing) {

@@ -69,6 +69,11 @@ TEST_F(FileCopy, RefusalsAndFailuresLoseNothing) {
                                   dos::Write};
   const CopyFileCalls failed_create{dos::Open, [](std::string_view, uint8_t, uint16_t*) { return dos::kAccessDenied; },
                                     dos::Read, dos::Write};
+  // The old target moves aside, then the fresh file cannot take its name: the old one comes back.
+  const CopyFileCalls failed_rename{dos::Open, dos::Create, dos::Read, dos::Write,
+                                    [](std::string_view from, std::string_view to) {
+                                      return ++calls == 2 ? dos::kAccessDenied : dos::Rename(from, to);
+                                    }};
   const Case cases[] = {
       {"missing source", kDosCopyCalls, "A:\\DEST\\A.TXT", "A:\\SRC\\NONE.TXT", "Error|Cannot Open File"},
       {"onto itself", kDosCopyCalls, "A:\\SRC\\A.TXT", "a:\\src\\..\\SRC\\A.TXT", "Error|Cannot Copy File Onto Itself"},
@@ -78,6 +83,7 @@ TEST_F(FileCopy, RefusalsAndFailuresLoseNothing) {
       {"short write", short_write, "A:\\DEST\\BIG.DAT", "A:\\SRC\\BIG.DAT", "Error|Cannot Write File"},
       {"failed read", failed_read, "A:\\DEST\\BIG.DAT", "A:\\SRC\\BIG.DAT", "Error|Cannot Read File"},
       {"failed create", failed_create, "A:\\DEST\\A.TXT", "A:\\SRC\\A.TXT", "Error|Cannot Open File"},
+      {"failed rename", failed_rename, "A:\\DEST\\A.TXT", "A:\\SRC\\A.TXT", "Error|Cannot Write File"},
   };
   const Rows dest = Tree("A:\\DEST"), src = Tree("A:\\SRC");
   for (const Case& c : cases) {

@@ -3,7 +3,9 @@
 // directory A:\WORK\ and the icon directory A:\ICONS\. Message boxes are recorded instead of
 // shown; posted messages wait in the event queue.
 #pragma once
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,22 @@ struct Box {
   uint16_t flags;
 };
 inline std::vector<Box> g_boxes;
+// The answers of the next boxes (ID_CANCEL once none is left), and what an input line holds
+// when its box closes (left as it was while this is empty).
+inline std::deque<int32_t> g_answers;
+inline std::string g_input;
 
-inline int32_t RecordBox(const char* caption, const char* text, char*, size_t, uint16_t flags) {
+inline int32_t RecordBox(const char* caption, const char* text, char* input, size_t input_size, uint16_t flags) {
   g_boxes.push_back({caption, text, flags});
-  return winsys::ID_CANCEL;
+  if (input && input_size && !g_input.empty()) {
+    const size_t n = std::min(g_input.size(), input_size - 1);
+    g_input.copy(input, n);
+    input[n] = '\0';
+  }
+  if (g_answers.empty()) return winsys::ID_CANCEL;
+  const int32_t answer = g_answers.front();
+  g_answers.pop_front();
+  return answer;
 }
 
 // The window system's calls, with message boxes answered by box.
@@ -60,6 +74,8 @@ class FolderTest : public wintest::WindowTest {
     for (const char* dir : {"A:\\DESK", "A:\\DUST", "A:\\ICONS", "A:\\DOC"}) dos::MakeDir(dir);
     WriteIni("");
     g_boxes.clear();
+    g_answers.clear();
+    g_input.clear();
   }
 
   void WriteIni(const std::string& folder_keys, const std::string& more = "") {

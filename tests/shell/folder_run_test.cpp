@@ -109,8 +109,8 @@ int ChangedButClockAndPointer(const std::vector<pngtest::Rgb>& before, const std
 
 // The work files a restart leaves, with their fixed sizes.
 const std::map<std::string, uintmax_t> kWorkAfterRestart = {
-    {"COM.LST", 1290}, {"DUST.SWP", 4}, {"MEMLOOK.SWP", 4}, {"MENUITEM.DEF", 2380},
-    {"OLDSTR.DAT", 0}, {"~FOLDER.SWP", 6058}, {"~MENU.SWP", 26},
+    {"COM.LST", 1290},  {"DUST.SWP", 4},    {"LINK.SWP", 46},      {"MEMLOOK.SWP", 4}, {"MENUITEM.DEF", 2380},
+    {"MKFOL.SWP", 46},  {"OLDSTR.DAT", 0},  {"~FOLDER.SWP", 6058}, {"~MENU.SWP", 26},
 };
 
 int CountOf(const std::string& s, const std::string& what) {
@@ -240,7 +240,7 @@ TEST_F(FolderRun, ALaunchRunsTheProgramAndTheRestartBringsTheDesktopBack) {
   // shape, which the restart puts back.
   EXPECT_EQ(ChangedButClockAndPointer(Pixels("before.png"), Pixels("after.png")), 0);
   // The restart read back and deleted the files of the memory, the open files, the windows,
-  // the scroll bars and the folder windows; it keeps the folders' table, the menu's, the
+  // the scroll bars, the folder windows and the screen saver; it keeps the folders' table, the menu's, the
   // histories and the dust bag's, and starts NVR.BAT empty.
   EXPECT_EQ(WorkFiles(), kWorkAfterRestart);
   EXPECT_EQ(fs::file_size(dir_ + "/m/drive-a/NAVORA/NVR.BAT"), 0u);
@@ -265,12 +265,77 @@ TEST_F(FolderRun, ASecondLaunchFromTheRestoredDesktopComesBackToo) {
   EXPECT_GT(saved["MEMORY.SWP"], 32u + 16u);
   saved.erase("MEMORY.SWP");
   std::map<std::string, uintmax_t> expected = kWorkAfterRestart;
-  expected.insert({{"FILE.SWP", 502}, {"~WNDMAN.SWP", 3916}, {"~SCROLL.SWP", 448}, {"~FOL.SWP", 2072}});
+  expected.insert(
+      {{"FILE.SWP", 502}, {"~WNDMAN.SWP", 3916}, {"~SCROLL.SWP", 448}, {"~FOL.SWP", 2072}, {"SCRSAVER.SWP", 4}});
   EXPECT_EQ(saved, expected);
   EXPECT_EQ(Contents("m/drive-a/NOTE.TXT"), "note in drive-a\n");
   const std::vector<pngtest::Rgb> before = Pixels("before.png");
   for (const char* name : {"first.png", "second.png"}) EXPECT_EQ(ChangedButClockAndPointer(before, Pixels(name)), 0) << name;
   EXPECT_EQ(WorkFiles(), kWorkAfterRestart);
+  EXPECT_EQ(fs::file_size(dir_ + "/m/drive-a/NAVORA/NVR.BAT"), 0u);
+}
+
+// The pointer alone, with no plan: a double click opens a desktop folder, a drag inside it
+// does nothing, a drag onto the bare desktop asks for the copy and RETURN makes it.
+TEST_F(FolderRun, AFileDraggedOutOfAFolderOntoTheDesktopIsCopiedThereWithItsTime) {
+  const std::string source = dir_ + "/m/drive-a/NAVORA/DESKTOP/WORK/MEMO.TXT";
+  Put("m/drive-a/NAVORA/DESKTOP/WORK/MEMO.TXT", "memo bytes\r\n");
+  // An even second, which a DOS time holds exactly.
+  const timespec times[2] = {{768000000, 0}, {768000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+  const std::string press_memo = "move 176 50\npress left\nwait 100\nmove 180 52\nwait 100\n";
+  const std::string script = "wait 2000\n" + Shot("boot.png") +
+                             "move 60 40\nclick left\nclick left\nwait 1000\nmove 600 300\nwait 300\n" + Shot("open.png") +
+                             press_memo + "move 300 150\nwait 100\nrelease left\nwait 500\n" + Shot("within.png") +
+                             press_memo + "move 300 330\nwait 100\nrelease left\nwait 500\n" + Shot("box.png") +
+                             "key RETURN\nwait 1000\nmove 30 22\nclick left\nwait 2000\nmove 600 300\nwait 300\n" +
+                             Shot("done.png");
+  ASSERT_EQ(Run({}, script), 0);
+  const std::vector<pngtest::Rgb> boot = Pixels("boot.png"), open = Pixels("open.png");
+  const pngtest::Rgb desktop = boot[300 * pngtest::kW + 300];
+  // The folder window at (16, 16) with its shadow.
+  EXPECT_EQ(Bounds(open, 0, 24, 592, 312, desktop), (std::vector<int>{8, 24, 439, 255}));
+  // The drag inside the window showed no box: only MEMO.TXT's name (selected now) and the
+  // pointer changed.
+  const std::vector<pngtest::Rgb> within = Pixels("within.png"), box = Pixels("box.png");
+  int changed = 0, boxed = 0;
+  for (int y = 24; y < 256; ++y)
+    for (int x = 0; x < 520; ++x) {
+      const size_t i = y * pngtest::kW + x;
+      const bool name = x >= 128 && x < 232 && y >= 64 && y < 80;
+      const bool pointer = x >= 296 && x < 312 && y >= 150 && y < 166;
+      if (!name && !pointer) changed += !Same(within[i], open[i]);
+      boxed += !Same(box[i], within[i]);
+    }
+  EXPECT_EQ(changed, 0);
+  EXPECT_GT(boxed, 10000);  // the copy box
+  // Once the window is closed the copy shows on the desktop beside WORK.
+  const std::vector<pngtest::Rgb> done = Pixels("done.png");
+  EXPECT_EQ(Differing(done, 220, 80, 200, 160, desktop), 0);
+  std::string error;
+  ASSERT_NE(machine::Open(dir_ + "/m/machine.state", machine::DefaultProfile(), &error), machine::OpenStatus::kFailed);
+  const std::string names = RowText(3);
+  machine::Close();
+  EXPECT_NE(names.find("MEMO.TXT"), std::string::npos) << names;
+  EXPECT_NE(names.find("WORK"), std::string::npos) << names;
+  EXPECT_EQ(Contents("m/drive-a/NAVORA/DESKTOP/MEMO.TXT"), "memo bytes\r\n");
+  EXPECT_EQ(fs::last_write_time(dir_ + "/m/drive-a/NAVORA/DESKTOP/MEMO.TXT"), fs::last_write_time(source));
+  EXPECT_EQ(Contents("m/drive-a/NAVORA/DESKTOP/WORK/MEMO.TXT"), "memo bytes\r\n");
+}
+
+// Two selected programs opened together run one after the other: the shell comes back
+// between them and goes on with the next, and after the last the walk ends.
+TEST_F(FolderRun, TwoSelectedProgramsRunOneAfterTheOtherAcrossTheRestarts) {
+  Put("m/drive-a/NAVORA/DESKTOP/ONE.BAT", "ECHO ONE>>A:\\LOG.TXT\r\n");
+  Put("m/drive-a/NAVORA/DESKTOP/TWO.BAT", "ECHO TWO>>A:\\LOG.TXT\r\n");
+  const std::string script = "wait 2000\nmove 60 40\nclick left\nwait 500\nmove 164 40\ndown SHIFT\nwait 100\n"
+                             "click left\nclick left\nup SHIFT\nwait 8000\n" + Shot("first.png") + "wait 8000\n" +
+                             Shot("second.png");
+  ASSERT_EQ(Run({}, script), 0);
+  EXPECT_EQ(Contents("m/drive-a/LOG.TXT"), "ONE\r\nTWO\r\n");
+  // The selection came back with each restart: both names stay highlighted.
+  const std::vector<pngtest::Rgb> first = Pixels("first.png"), second = Pixels("second.png");
+  EXPECT_EQ(ChangedButClockAndPointer(first, second), 0);
   EXPECT_EQ(fs::file_size(dir_ + "/m/drive-a/NAVORA/NVR.BAT"), 0u);
 }
 

@@ -8,26 +8,13 @@
 
 #include "platform/sjis.h"
 #include "tests/shell/file_lists_fixture.h"
+#include "tests/shell/link_lookup.h"
 
 namespace {
 
-struct Found {
-  int32_t row;
-  std::string icon, program;
-  friend bool operator==(const Found&, const Found&) = default;
-};
-std::ostream& operator<<(std::ostream& o, const Found& f) { return o << f.row << " " << f.icon << " " << f.program; }
-
-Found Dir(const char* name) {
-  char icon[kLinkNameSize], program[kLinkNameSize];
-  const int32_t row = LookupDirAssoc(name, icon, program);
-  return {row, icon, program};
-}
-Found File(const char* name) {
-  char icon[kLinkNameSize], program[kLinkNameSize];
-  const int32_t row = LookupFileAssoc(name, icon, program);
-  return {row, icon, program};
-}
+using linktest::DirRow;
+using linktest::FileRow;
+using linktest::Found;
 
 // A LINK_TABLE file: the built-in table's image with changes.
 class LinkTableFile : public StartedFileLists {
@@ -55,13 +42,13 @@ class LinkTableFile : public StartedFileLists {
 };
 
 TEST_F(LinkTableFile, BuiltInRowsWhenNoFileIsThere) {
-  EXPECT_EQ(Dir("PROJECT"), (Found{0, "FOLDER.ICO", ""}));
-  EXPECT_EQ(File("README.PGP"), (Found{0, "APL.ICO", "g"}));
-  EXPECT_EQ(File("README.TXT"), (Found{1, "APL.ICO", ""}));
+  EXPECT_EQ(DirRow("PROJECT"), (Found{0, "FOLDER.ICO", ""}));
+  EXPECT_EQ(FileRow("README.PGP"), (Found{0, "APL.ICO", "g"}));
+  EXPECT_EQ(FileRow("README.TXT"), (Found{1, "APL.ICO", ""}));
   CurrentLinkTable().dir_count = 0;
-  EXPECT_EQ(Dir("PROJECT"), (Found{-1, "", ""}));
+  EXPECT_EQ(DirRow("PROJECT"), (Found{-1, "", ""}));
   Load(Image().substr(0, 5000));  // short: no table
-  EXPECT_EQ(Dir("PROJECT"), (Found{0, "FOLDER.ICO", ""}));
+  EXPECT_EQ(DirRow("PROJECT"), (Found{0, "FOLDER.ICO", ""}));
 }
 
 TEST_F(LinkTableFile, RowsOfTheFileAreTriedInOrder) {
@@ -74,9 +61,9 @@ TEST_F(LinkTableFile, RowsOfTheFileAreTriedInOrder) {
   f.replace(kLinkAppsAt + 13, 6, "MK.EXE");
   Put16(f, 2, 2);
   Load(f);
-  EXPECT_EQ(Dir("PROJECT"), (Found{0, "PROJ.ICO", "MK.EXE"}));
-  EXPECT_EQ(Dir("DOC"), (Found{1, "FOLDER.ICO", ""}));
-  EXPECT_EQ(File("README.PGP"), (Found{0, "APL.ICO", "g"}));
+  EXPECT_EQ(DirRow("PROJECT"), (Found{0, "PROJ.ICO", "MK.EXE"}));
+  EXPECT_EQ(DirRow("DOC"), (Found{1, "FOLDER.ICO", ""}));
+  EXPECT_EQ(FileRow("README.PGP"), (Found{0, "APL.ICO", "g"}));
 }
 
 TEST_F(LinkTableFile, ReadingMakesTheTableSafeToIndex) {
@@ -103,8 +90,8 @@ TEST_F(LinkTableFile, ReadingMakesTheTableSafeToIndex) {
   EXPECT_EQ(t.file_rows[62].program, 0);
   EXPECT_STREQ(t.file_rows[63].pattern, "*.*");
   EXPECT_EQ(t.file_rows[63].icon, 1);
-  EXPECT_EQ(Dir("ANY"), (Found{0, "", ""}));
-  EXPECT_EQ(Dir("ZED"), (Found{63, "ABCDEFGHIJKL", ""}));
+  EXPECT_EQ(DirRow("ANY"), (Found{0, "", ""}));
+  EXPECT_EQ(DirRow("ZED"), (Found{63, "ABCDEFGHIJKL", ""}));
 }
 
 TEST(UpperCaseSjis, LettersRiseAndDoubleByteCharactersStayWhole) {

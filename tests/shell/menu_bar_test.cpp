@@ -334,6 +334,30 @@ TEST_F(MenuBarTest, HelpKeyOpensTheMenuHelp) {
   EXPECT_EQ(g_late, std::vector<std::string>{"A:\\menu.hlp"});
 }
 
+TEST_F(MenuBarTest, EveryReloadReadsTheUsersMenusAndKeysOverTheBuiltInOnes) {
+  HostWrite(A("NAVORA.INI"), std::string(wintest::kIni) +
+                                 "[WIN_MENU]\r\nユーザー\r\n\t\tエコー=ECHO HELLO^Ctrl+T^NULL^NULL\r\n"
+                                 "\t\tNONE=X^Ctrl+^NULL^NULL\r\n[WIN_KEY]\r\nCtrl+→=移動 － 右\r\n"_sj);
+  for (int reload = 0; reload < 2; ++reload) {
+    SCOPED_TRACE(reload);
+    EXPECT_EQ(SendMessage(bar_, WND_SETTINGS_CHANGED, 1, 0), kDone);
+    Drain();
+    EXPECT_TRUE(foldertest::g_boxes.empty());
+    const MenuBlock& user = TheMainMenu().blocks[kUserBlock];
+    EXPECT_STREQ(user[0].text, "エコー<Ctrl+T>"_sj);
+    EXPECT_EQ(user[0].target, static_cast<uint32_t>(bar_));
+    EXPECT_EQ(user[2].type, kItemEnd);
+    EXPECT_EQ(TheMainMenu().shortcut_count, kBuiltinShortcuts + 3);
+    g_received.clear();
+    EXPECT_EQ(Shortcut(0x3C00, 0x10), kDone);
+    const auto moves = To(SVC_WINDOW);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].wparam, 1);
+    // The item without a key name has a row that no key matches.
+    EXPECT_EQ(Shortcut(0, 0x10), kPassOn);
+  }
+}
+
 TEST_F(MenuBarTest, ReadingTheUserMenusFailingShowsTheMemoryBox) {
   SetLateCall(LateCall::kReadWinMenuKeys, [](LParam) -> int32_t { return kFailed; });
   SendMessage(bar_, WND_SETTINGS_CHANGED, 1, 0);
