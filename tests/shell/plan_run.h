@@ -45,13 +45,6 @@ class PlanRun : public testing::Test {
     return RunPc98(all, nullptr, {}, dir_ + "/bin/pc98");
   }
 
-  // The shell as it ships in the test build's place.
-  void UseShippedShell() const {
-    const std::filesystem::path navora = dir_ + "/bin/navora";
-    std::filesystem::remove(navora);
-    std::filesystem::create_symlink(std::string(NAVORA_PROGRAMS_DIR) + "/navora", navora);
-  }
-
   std::string Shot(const std::string& name) const { return "screenshot " + dir_ + "/" + name + "\n"; }
 
   std::vector<pngtest::Rgb> Pixels(const std::string& name) const {

@@ -24,9 +24,12 @@ constexpr char kStandard[] =
 class ColourScenario : public PlanRun {
  protected:
   ColourScenario() : PlanRun("colour-scenario") {}
+  // The shell as it ships, in the test build's place.
   void SetUp() override {
     PlanRun::SetUp();
-    UseShippedShell();
+    const std::filesystem::path navora = dir_ + "/bin/navora";
+    std::filesystem::remove(navora);
+    std::filesystem::create_symlink(std::string(NAVORA_PROGRAMS_DIR) + "/navora", navora);
   }
 };
 

@@ -49,11 +49,8 @@ testing::AssertionResult Within(const std::vector<int>& box, const std::vector<i
 
 class PanelToolsScenario : public PlanRun {
  protected:
-  PanelToolsScenario() : PlanRun("panel-tools-scenario") {}
-  void SetUp() override {
-    PlanRun::SetUp();
-    UseShippedShell();
-  }
+  // The shell as it ships, in the test build's place.
+  PanelToolsScenario() : PlanRun("panel-tools-scenario", NAVORA_PROGRAMS_DIR "/navora") {}
 
   // The desktop up, the panel opened with Ctrl+C and one of its buttons clicked.
   static std::string OpenTool(Point button) {
