@@ -5,6 +5,8 @@
 #include "tools/browser.h"
 #include "tools/colour_editor.h"
 #include "tools/control_panel.h"
+#include "tools/key_editor.h"
+#include "tools/menu_editor.h"
 #include "tools/mouse_control.h"
 #include "tools/openers.h"
 #include "tools/sound_control.h"
@@ -18,8 +20,8 @@ namespace {
 constexpr ToolClassRow kToolClasses[] = {
     {CLS_TOOL_DRIVE_INFO, DriveInfoProc, ToolInit::kFailsOnMinusOne, "1"},
     {CLS_TOOL_SYSTEM_INFO, SystemInfoProc, ToolInit::kNotSent, nullptr},
-    {CLS_TOOL_MENU_EDITOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "2"},
-    {CLS_TOOL_KEY_EDITOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "3"},
+    {CLS_TOOL_MENU_EDITOR, MenuEditorProc, ToolInit::kFailsOnNonZero, "2"},
+    {CLS_TOOL_KEY_EDITOR, KeyEditorProc, ToolInit::kFailsOnNonZero, "3"},
     {CLS_TOOL_CALENDAR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "4"},
     {CLS_TOOL_CALCULATOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "5"},
     {CLS_TOOL_CONTROL_PANEL, ControlPanelProc, ToolInit::kFailsOnNonZero, "6"},

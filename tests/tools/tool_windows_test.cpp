@@ -143,8 +143,7 @@ TEST_F(ToolWindows, DriveInformationsHeightFollowsTheCountReadAtRegistration) {
 
 TEST_F(ToolWindows, AToolNotBuiltYetOpensNothing) {
   RegisterToolClassRows(ToolClassTable());
-  for (const LateCall id : {LateCall::kOpenMenuEditor, LateCall::kOpenKeyEditor, LateCall::kOpenCalculator,
-                            LateCall::kOpenCalendar})
+  for (const LateCall id : {LateCall::kOpenCalculator, LateCall::kOpenCalendar})
     EXPECT_EQ(CallLate(id), kDone);
   EXPECT_EQ(WindowsInUse(), 0);
   EXPECT_EQ(ModalDepth(), 0);
