@@ -9,9 +9,12 @@
 #include "tools/control_panel.h"
 #include "tools/key_editor.h"
 #include "tools/menu_editor.h"
+#include "tools/mouse_control.h"
 #include "tools/openers.h"
+#include "tools/sound_control.h"
 #include "tools/startup_env.h"
 #include "tools/system_info.h"
+#include "tools/time_setting.h"
 #include "window/frame_proc.h"
 
 namespace {
@@ -24,10 +27,10 @@ constexpr ToolClassRow kToolClasses[] = {
     {CLS_TOOL_CALENDAR, CalendarProc, ToolInit::kFailsOnNonZero, "4"},
     {CLS_TOOL_CALCULATOR, CalculatorProc, ToolInit::kFailsOnNonZero, "5"},
     {CLS_TOOL_CONTROL_PANEL, ControlPanelProc, ToolInit::kFailsOnNonZero, "6"},
-    {CLS_TOOL_SOUND, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "7"},
-    {CLS_TOOL_MOUSE, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "8"},
+    {CLS_TOOL_SOUND, SoundControlProc, ToolInit::kFailsOnNonZero, "7"},
+    {CLS_TOOL_MOUSE, MouseControlProc, ToolInit::kFailsOnNonZero, "8"},
     {CLS_TOOL_COLOR, ColorEditorProc, ToolInit::kFailsOnNonZero, "9"},
-    {CLS_TOOL_TIME, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "10"},
+    {CLS_TOOL_TIME, TimeSettingProc, ToolInit::kFailsOnNonZero, "10"},
     {CLS_TOOL_STARTUP_ENV, StartupEnvProc, ToolInit::kFailsOnNonZero, "10"},
     {CLS_TOOL_RESET, BootResetProc, ToolInit::kNotSent, nullptr},
     {CLS_TOOL_BROWSER, BrowserProc, ToolInit::kFailsOnNonZero, "11"},
