@@ -74,8 +74,3 @@ int32_t RegisterToolClassRows(std::span<const ToolClassRow> rows) {
 int32_t RegisterToolClasses() { return RegisterToolClassRows(ToolClassTable()); }
 
 int32_t KeptDaUaDriveCount() { return g_da_ua_drive_count; }
-
-int32_t ToolPlaceholderProc(MessageFrame frame) {
-  if (frame.message != MSG_CREATE) return kPassOn;
-  return frame.instance == 0 ? kDone : kFailed;
-}
