@@ -468,9 +468,14 @@ Error Delete(std::string_view path) {
   const std::string host = r.HostPath();
   if (r.entry->directory || !WritableMode(host) || !WritableMode(r.dir_host)) return Report(kAccessDenied);
   const std::string name = r.entry->host;
+  struct stat before {};
+  const bool dir_known = stat(r.dir_host.c_str(), &before) == 0;
   if (unlink(host.c_str()) != 0) return Report(FromErrno(errno));
   DropBits(r.dir_host, name);
-  Forget(r.dir_host);
+  if (dir_known)
+    ForgetRemoved(r.dir_host, name, before);
+  else
+    Forget(r.dir_host);
   return Report(kOk);
 }
 

@@ -1,5 +1,6 @@
 // What the DOS sources share: the extended error, drives, names and the host side of entries.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
@@ -99,6 +100,11 @@ std::shared_ptr<const Listing> ListDirectory(const std::string& root, const std:
 // After this process changed the directory: the next look reads it again, and the names
 // that stay keep the DOS names they had.
 void Forget(const std::string& dir);
+// After this process removed the entry host_name from dir, whose status before was before: a
+// listing that was current then drops the entry and stands for the directory as it is now,
+// so a walk that deletes as it goes does not read the whole directory at every step. Any
+// other listing of dir is read again at the next look.
+void ForgetRemoved(const std::string& dir, const std::string& host_name, const struct stat& before);
 
 // --- Paths ----------------------------------------------------------------------------------
 

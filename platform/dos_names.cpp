@@ -314,12 +314,44 @@ std::shared_ptr<const Listing> ListDirectory(const std::string& root, const std:
   return g_cache.back().listing;
 }
 
+namespace {
+
+// Whether a cache slot's key (root, zero, directory) names directory dir.
+bool SlotOf(const CacheSlot& s, const std::string& dir) {
+  return s.key.size() > dir.size() && s.key.compare(s.key.size() - dir.size(), dir.size(), dir) == 0 &&
+         s.key[s.key.size() - dir.size() - 1] == '\0';
+}
+
+}  // namespace
+
 // The listing stays for the names it gave; the next look reads the directory again.
 void Forget(const std::string& dir) {
   for (CacheSlot& s : g_cache)
-    if (s.key.size() > dir.size() && s.key.compare(s.key.size() - dir.size(), dir.size(), dir) == 0 &&
-        s.key[s.key.size() - dir.size() - 1] == '\0')
+    if (SlotOf(s, dir)) s.stale = true;
+}
+
+void ForgetRemoved(const std::string& dir, const std::string& host_name, const struct stat& before) {
+  struct stat now {};
+  const bool stated = stat(dir.c_str(), &now) == 0;
+  for (CacheSlot& s : g_cache) {
+    if (!SlotOf(s, dir)) continue;
+    const bool current = stated && !s.stale && s.dev == before.st_dev && s.ino == before.st_ino &&
+                         SameTime(s.mtime, before.st_mtim) && SameTime(s.ctime, before.st_ctim);
+    if (!current) {
       s.stale = true;
+      continue;
+    }
+    // What reading the directory again would give: every entry left was seen before, so each
+    // keeps its DOS name, and the order by DOS name stays.
+    auto listing = std::make_shared<Listing>();
+    listing->entries.reserve(s.listing->entries.size());
+    for (const Entry& e : s.listing->entries)
+      if (e.host != host_name) listing->entries.push_back(e);
+    for (size_t i = 0; i < listing->entries.size(); ++i) listing->by_name.emplace(Key(listing->entries[i].name), i);
+    s.listing = std::move(listing);
+    s.mtime = now.st_mtim;
+    s.ctime = now.st_ctim;
+  }
 }
 
 std::string Resolved::HostPath() const {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -125,6 +126,29 @@ TEST_F(DosFind, SnapshotSurvivesDeletionsAndCreations) {
   EXPECT_EQ(seen, (Names{"A1", "A2", "A3", "A4", "A5"}));
   EXPECT_EQ(dos::FindNext(), dos::kNoMoreFiles);
   EXPECT_EQ(FindAll("A:\\A*", 0), (Names{"A0", "A1"}));
+}
+
+// A delete keeps the directory's listing without reading it again; what the next find sees is
+// what a fresh read gives (the names that two host names share included), and a change made
+// by another process in between is still seen.
+TEST_F(DosFind, DeletesGiveWhatAFreshReadWouldAndAnOutsideChangeStillShows) {
+  for (const char* n : {"readme.txt", "README.TXT", "B.TXT", "C.TXT"}) HostWrite(A(n), n);
+  const Names before = FindAll("A:\\*.*", 0);
+  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(before[0], "B.TXT");
+  ASSERT_EQ(before[2], "README.TXT");
+  const std::string alias = before[3];  // the other host name of README.TXT
+  ASSERT_NE(alias.find('~'), std::string::npos);
+  ASSERT_EQ(dos::Delete("A:\\B.TXT"), dos::kOk);
+  EXPECT_EQ(FindAll("A:\\*.*", 0), (Names{"C.TXT", "README.TXT", alias}));
+  // Another process's change makes the next look read the directory afresh: the same names.
+  HostWrite(A("D.TXT"), "");
+  std::filesystem::remove(A("D.TXT"));
+  EXPECT_EQ(FindAll("A:\\*.*", 0), (Names{"C.TXT", "README.TXT", alias}));
+  // The plain name's holder goes; the other keeps its alias, as it would after a fresh read.
+  ASSERT_EQ(dos::Delete("A:\\README.TXT"), dos::kOk);
+  HostWrite(A("E.TXT"), "");
+  EXPECT_EQ(FindAll("A:\\*.*", 0), (Names{"C.TXT", "E.TXT", alias}));
 }
 
 // Each find data area carries its own search, as a recursive walk needs.
