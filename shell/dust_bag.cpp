@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/byte_order.h"
 #include "core/device_layer.h"
@@ -95,18 +96,30 @@ int32_t DustDir(std::string* out) {
   return kDone;
 }
 
-// The n-th entry that is not a directory, in directory order: its name, or empty.
-std::string NthFileEntry(const std::string& dir, int n) {
+// The directory of a spec as TRUENAME gives it, with its final '\'; empty when it has none.
+std::string TrueDirectory(const std::string& spec) {
+  char name[128];
+  if (dos::TrueName(spec, name) != dos::kOk) return {};
+  const std::string text = name;
+  const size_t end = FindLastSeparator(text, false);
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// The names of the files (not directories) that spec matches, in directory order. Every find
+// is walked to its end, so that it gives its slot back.
+std::vector<std::string> MatchingFiles(const std::string& spec) {
+  std::vector<std::string> names;
   uint8_t record[dos::kFindDataSize];
-  int seen = 0;
-  std::string name;
-  // Every find is walked to its end, so that it gives its slot back.
-  for (int32_t found = DosFindFile(dir + "*.*", 0, kFindAll, record, sizeof record); found == 0;
-       found = DosFindFile(dir + "*.*", 1, kFindAll, record, sizeof record)) {
-    if (record[dos::kFindAttr] & dos::kDirectory) continue;
-    if (seen++ == n) name = reinterpret_cast<const char*>(record + dos::kFindName);
-  }
-  return name;
+  for (int32_t found = DosFindFile(spec, 0, kFindAll, record, sizeof record); found == 0;
+       found = DosFindFile(spec, 1, kFindAll, record, sizeof record))
+    if (!(record[dos::kFindAttr] & dos::kDirectory)) names.emplace_back(reinterpret_cast<const char*>(record + dos::kFindName));
+  return names;
+}
+
+// The n-th entry that is not a directory, in directory order: its name, or empty.
+std::string NthFileEntry(const std::string& dir, size_t n) {
+  const std::vector<std::string> names = MatchingFiles(dir + "*.*");
+  return n < names.size() ? names[n] : std::string();
 }
 
 // The picture's area: the window without its caption line.
@@ -312,6 +325,25 @@ void RecountDustBag() {
 
 void EmptyDustBag() {
   if (g_bag.window != 0) QueueMessage(g_bag.window, DUST_EMPTY, 0, 0);
+}
+
+int32_t RunDustCommand(WindowHandle window, const char* pattern) {
+  char folder[kPathSize];
+  std::string dust;
+  if (GetFolderDir(window, folder, sizeof folder) != kDone || DustDir(&dust) != kDone) return kDone;
+  const std::string spec = folder + std::string(pattern);
+  // The bag's own entries would go in again, each inside a new header.
+  const std::string from = TrueDirectory(spec);
+  if (from.empty() || from == TrueDirectory(dust + "*.*")) return kDone;
+  AllocCopyBuffer();
+  DustEntryName name{};
+  for (const std::string& file : MatchingFiles(spec))
+    if (MoveFileToDust(&name, (folder + file).c_str()) != kDone) break;
+  FreeCopyBuffer();
+  // The boxes of a failed move ran their own loops: the window may be gone.
+  RefreshFolder(window);
+  RecountDustBag();
+  return kDone;
 }
 
 int32_t DustBagProc(MessageFrame f) {

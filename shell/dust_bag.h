@@ -69,6 +69,11 @@ int16_t GetDustEntryCount();
 void RecountDustBag();
 // Posts DUST_EMPTY to the bag.
 void EmptyDustBag();
+// The folder command DUST: every file of the window's directory that pattern matches (not
+// its directories) moves into the bag, the first failure ending the walk; then the window is
+// read again and the bag counts anew. A folder on the dust directory itself moves nothing.
+// Answers 0.
+int32_t RunDustCommand(WindowHandle window, const char* pattern);
 
 int32_t DustBagProc(MessageFrame frame);
 // The bag's state as a program starts (tests).

@@ -187,16 +187,12 @@ WindowHandle DustBag() {
   return desktop ? Control(desktop, kDustBagNumber) : -1;
 }
 
-void RepaintDustBag() {
-  const WindowHandle bag = DustBag();
-  if (bag != -1) InvalidateWindow(bag, 0, 0, 0, 0);
-}
-
 int16_t DustDialog(int16_t mode, const char* caption, WindowHandle source) {
   if (GetDustDir(FileOps().target, sizeof FileOps().target) != 0 || source == -1) return ID_CANCEL;
   const int16_t result = RunListDialog(mode, caption, source);
   if (mode == kFileOpFromDust && result == 1) RefreshAllFolders();
-  RepaintDustBag();
+  // Its picture follows what the operation left in the bag.
+  RecountDustBag();
   return result;
 }
 

@@ -18,7 +18,9 @@
 #include "shell/desktop_icon.h"
 #include "shell/dust_bag.h"
 #include "shell/file_lists.h"
+#include "shell/folder_command.h"
 #include "shell/folder_items.h"
+#include "shell/folder_keys.h"
 #include "shell/folder_menus.h"
 #include "shell/folder_mouse.h"
 #include "shell/folder_view.h"
@@ -663,8 +665,12 @@ int32_t FolderProc(MessageFrame f) {
       return OnSetText(slot, f);
     case MSG_SCROLL_NOTIFY:
       return ScrollFolder(f);
+    case MSG_KEY:
+      return HandleFolderKey(slot, self, f.a, f.b, f.c, f.d, f.e, f.wparam, LoWord(f.lparam));
     case MENU_COMMAND:
       if (f.wparam == kMenuDisplayPattern) return ApplyDisplayPattern(self, f.lparam);
+      if (f.wparam == kMenuCommandText)
+        return PutCommandLineText(slot, self, f.a, f.b, f.c, f.d, f.e, LParamToPtr<const char>(f.lparam));
       return OnMenuCommand(f.wparam);
     case MENU_WINDOW_LIST:
     case FOLDER_ACTIVATE:

@@ -15,6 +15,7 @@
 #include "shell/file_lists.h"
 #include "shell/file_op_dialogs.h"
 #include "shell/folder_class.h"
+#include "shell/folder_command.h"
 #include "shell/folder_mouse.h"
 #include "shell/folder_view.h"
 #include "shell/late_calls.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr uint32_t kPopupStyle = 0x22;  // its own frame, a popup menu
 constexpr int16_t kDirectoryAttribute = 0x10;
-// MENU_COMMAND's word that puts a text into the command line.
-constexpr uint16_t kCommandLineText = 0x1001;
 constexpr int kBrowsersAtOnce = 16;
 // Item texts answered through CTL_GET_STRING.
 constexpr uint16_t kItemPathSize = 160;
@@ -159,7 +158,7 @@ void ShowHistoryMenu(WindowHandle window, const FolderSlot& slot, const MessageF
   CommandHistory& lines = FolderState().history;
   int n = 0;
   for (; n < kHistoryLines && lines[n][0] != '\0'; ++n) {
-    g_history[n] = Command(lines[n].data(), MENU_COMMAND, kCommandLineText, PtrToLParam(lines[n].data()));
+    g_history[n] = Command(lines[n].data(), MENU_COMMAND, kMenuCommandText, PtrToLParam(lines[n].data()));
     g_history[n].target = AsTarget(window);
   }
   g_history[n] = Row(kItemEnd);

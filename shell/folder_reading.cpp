@@ -16,23 +16,32 @@ namespace {
 constexpr uint8_t kFindEverything = 0x37;  // read-only, hidden, system, directory, archive
 constexpr char kEveryEntry[] = "*.*";
 
-uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
-
-std::string_view AfterFirstDot(std::string_view s) {
-  const size_t dot = s.find('.');
-  return dot == std::string_view::npos ? std::string_view{} : s.substr(dot + 1);
-}
-
 // One part walked from its start until the pattern's '*', its end or stop: '?' takes any byte.
-// Then '*' takes the rest; otherwise both must stop on the same byte.
-bool MatchPart(std::string_view name, std::string_view pattern, bool stop_at_dot) {
+// Then '*' takes the rest; otherwise both must stop on the same byte. Every place past a text's
+// end reads as its end (0), so both walks stay inside their texts.
+bool MatchPart(const char* name, size_t name_size, const char* pattern, size_t pattern_size, bool stop_at_dot) {
   size_t i = 0;
   for (;; ++i) {
-    const uint8_t p = At(pattern, i);
+    const uint8_t p = i < pattern_size ? static_cast<uint8_t>(pattern[i]) : 0;
     if (p == '*' || p == 0 || (stop_at_dot && p == '.')) break;
-    if (p != '?' && p != At(name, i)) return false;
+    if (p != '?' && (i >= name_size || p != static_cast<uint8_t>(name[i]))) return false;
   }
-  return At(pattern, i) == '*' || At(pattern, i) == At(name, i);
+  const uint8_t p = i < pattern_size ? static_cast<uint8_t>(pattern[i]) : 0;
+  return p == '*' || p == (i < name_size ? static_cast<uint8_t>(name[i]) : 0);
+}
+
+// The length of s up to its first zero, and the place after its first dot before that zero
+// (that length when none). Names and patterns are a few bytes: plain loops beat library calls.
+size_t ZeroEnd(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] != '\0') ++i;
+  return i;
+}
+size_t AfterDot(std::string_view s) {
+  size_t i = 0;
+  for (; i < s.size() && s[i] != '\0'; ++i)
+    if (s[i] == '.') return i + 1;
+  return i;
 }
 
 // The pattern of every '+' piece of a folder text: the text after its last '\' or ':'.
@@ -95,11 +104,22 @@ std::vector<std::string> g_search_patterns;
 
 }  // namespace
 
+WildcardName MeasureWildcardName(std::string_view name) {
+  const std::string_view text = name.substr(0, ZeroEnd(name));
+  return {text, AfterDot(text)};
+}
+
+// The pattern's zero ends its walks, so it is never measured apart.
+int32_t MatchWildcard(const WildcardName& name, std::string_view pattern) {
+  const char* n = name.text.data();
+  const size_t size = name.text.size(), ne = name.extension_at;
+  if (!MatchPart(n, size, pattern.data(), pattern.size(), true)) return 1;
+  const size_t pe = AfterDot(pattern);
+  return MatchPart(n + ne, size - ne, pattern.data() + pe, pattern.size() - pe, false) ? 0 : 1;
+}
+
 int32_t MatchWildcard(std::string_view name, std::string_view pattern) {
-  name = name.substr(0, name.find('\0'));
-  pattern = pattern.substr(0, pattern.find('\0'));
-  if (!MatchPart(name, pattern, true)) return 1;
-  return MatchPart(AfterFirstDot(name), AfterFirstDot(pattern), false) ? 0 : 1;
+  return MatchWildcard(MeasureWildcardName(name), pattern);
 }
 
 int32_t ReadFolderList(const char* folder_text, int16_t* count) {

@@ -10,6 +10,14 @@
 // bytes compare exactly. Every place past the name's end reads as its end.
 int32_t MatchWildcard(std::string_view name, std::string_view pattern);
 
+// A name measured once, for matching it against many patterns (a lookup over a table).
+struct WildcardName {
+  std::string_view text;  // up to its first zero
+  size_t extension_at;    // after its first dot, or its size
+};
+WildcardName MeasureWildcardName(std::string_view name);
+int32_t MatchWildcard(const WildcardName& name, std::string_view pattern);
+
 inline constexpr int32_t kNoSuchDirectory = -2;
 
 // The list index with its count; -1 when every slot is taken or memory runs out; -2 when

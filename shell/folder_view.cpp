@@ -129,6 +129,8 @@ void MakeFolderStatusText(const FolderSlot& s, uint32_t free_kb, char* out, size
   if ((s.view & kViewCommandLine) && out_size > 2 && out[0] && out[1]) out[1] = '*';
 }
 
+void ShowNoPathBox() { winsys::MessageBox(kFolderCaption, kNoPath, nullptr, 0, 0); }
+
 int32_t LoadFolderContents(const MessageFrame& f, uint32_t free_kb) {
   const WindowHandle self = Self(f);
   int slot = FindFolderSlot(self);

@@ -16,6 +16,8 @@ inline constexpr int32_t kHitNothing = -1;
 
 // Reads, sorts and shows the folder of the MSG_SET_TEXT frame: 0, or -1.
 int32_t LoadFolderContents(const MessageFrame& frame, uint32_t free_kb);
+// The box of a folder text whose directory does not exist.
+void ShowNoPathBox();
 
 int32_t DrawFolderList(int slot, const MessageFrame& frame);
 int32_t DrawFolderIcons(int slot, const MessageFrame& frame);

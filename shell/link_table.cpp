@@ -58,7 +58,7 @@ int32_t Lookup(const AssocRow* rows, int16_t count, const char* name, char* icon
   icon_out[0] = program_out[0] = '\0';
   // A folder read looks every name up against every row: the name is measured once, and a
   // pattern (terminated within its 13 bytes) is left for the match to end at its zero.
-  const std::string_view n(name);
+  const WildcardName n = MeasureWildcardName(name);
   for (int i = 0; i < count; ++i) {
     if (MatchWildcard(n, std::string_view(rows[i].pattern, kLinkNameSize)) != 0) continue;
     if (rows[i].icon != kNoLink) std::memcpy(icon_out, g_table.icons[rows[i].icon], kLinkNameSize);

@@ -2,6 +2,7 @@
 
 #include "core/file_service.h"
 #include "platform/crt.h"
+#include "tools/browser.h"
 #include "tools/colour_editor.h"
 #include "tools/control_panel.h"
 #include "tools/openers.h"
@@ -25,7 +26,7 @@ constexpr ToolClassRow kToolClasses[] = {
     {CLS_TOOL_TIME, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "10"},
     {CLS_TOOL_STARTUP_ENV, StartupEnvProc, ToolInit::kFailsOnNonZero, "10"},
     {CLS_TOOL_RESET, BootResetProc, ToolInit::kNotSent, nullptr},
-    {CLS_TOOL_BROWSER, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "11"},
+    {CLS_TOOL_BROWSER, BrowserProc, ToolInit::kFailsOnNonZero, "11"},
 };
 
 int32_t g_da_ua_drive_count = 0;

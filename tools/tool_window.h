@@ -6,12 +6,11 @@
 #include <cstdint>
 
 #include "core/message_bus.h"
+#include "shell/menu_bar.h"  // kHelpKey, the HELP key of every window
 
 // The tools' private messages: build the controls, then show the window.
 inline constexpr uint16_t TOOL_BUILD = 0x7000;
 inline constexpr uint16_t TOOL_SHOW = 0x7001;
-
-inline constexpr uint16_t kHelpKey = 0x3F00;
 
 // The failure box of a tool: its caption and open-failure text, no buttons.
 void ShowToolFailure(const char* caption, const char* text);

@@ -333,4 +333,36 @@ TEST_F(DustBagWindow, DustSwpCarriesTheHandleAndIsKept) {
   }
 }
 
+// The folder command: the folder's files that match go in one operation, directories stay,
+// and the first file that cannot go ends it.
+TEST_F(DustBagWindow, TheDustCommandMovesMatchingFilesUpToTheFirstFailure) {
+  for (const char* name : {"A.TMP", "B.TMP", "C.TMP", "D.TMP", "KEEP.TXT"})
+    Put(std::string("A:\\DESK\\") + name, name, kTime, kDate);
+  dos::MakeDir("A:\\DESK\\DIR.TMP");
+  const Names files = FindAll("A:\\DESK\\*.TMP", 0);
+  ASSERT_EQ(files.size(), 4u);
+  // The third in directory order cannot be deleted.
+  chmod(A("DESK/" + files[2]).c_str(), 0444);
+  EXPECT_EQ(RunDustCommand(desktop_, "*.TMP"), 0);
+  EXPECT_EQ(Dust(), (Names{"1CA351EF.000", "1CA351EF.001"}));
+  EXPECT_EQ(DosRead("A:\\DUST\\1CA351EF.001"), Header("A:\\DESK\\" + files[1]) + files[1]);
+  EXPECT_EQ(FindAll("A:\\DESK\\*.*", 0), (Names{files[2], files[3], "KEEP.TXT"}));
+  EXPECT_TRUE(Exists("A:\\DESK\\DIR.TMP"));
+  EXPECT_EQ(GetDustEntryCount(), 2);
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+// A folder on the dust directory would put the entries into the bag again, each in a new
+// header.
+TEST_F(DustBagWindow, TheDustCommandMovesNothingOutOfTheBagItself) {
+  DustEntryName name{};
+  ASSERT_EQ(MoveFileToDust(&name, "A:\\SRC\\A.TXT"), 0);
+  const WindowHandle bag_folder = OpenFolderWindow(0, 0, "A:\\DUST\\*.*", -1);
+  ASSERT_NE(bag_folder, kFailed);
+  EXPECT_EQ(RunDustCommand(bag_folder, "*.*"), 0);
+  EXPECT_EQ(RunDustCommand(desktop_, "..\\dust\\*.*"), 0);
+  EXPECT_EQ(Dust(), (Names{"1CA351EF.000"}));
+  EXPECT_EQ(DosRead("A:\\DUST\\1CA351EF.000"), Header("A:\\SRC\\A.TXT") + "alpha bytes");
+}
+
 }  // namespace

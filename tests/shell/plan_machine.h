@@ -1,11 +1,13 @@
-// A machine directory in dir for a run of the shell's test build: a bin directory with the
-// build's programs and that build as navora, and drive A: as the installer leaves it.
+// A machine directory in dir for a run of a shell build (by default the test build of F10's
+// plans): a bin directory with the build's programs and that shell as navora, and drive A: as
+// the installer leaves it.
 #pragma once
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-inline void PreparePlanMachine(const std::string& dir) {
+inline void PreparePlanMachine(const std::string& dir,
+                               const std::string& shell = std::string(NAVORA_HELPERS_DIR) + "/plan/navora") {
   namespace fs = std::filesystem;
   // pc98 sets NAVORA_BIN to its own directory, so the programs are linked there by name.
   const fs::path bin = dir + "/bin";
@@ -20,7 +22,7 @@ inline void PreparePlanMachine(const std::string& dir) {
       fs::create_symlink(e.path(), bin / name);
     }
   }
-  fs::create_symlink(std::string(NAVORA_HELPERS_DIR) + "/plan/navora", bin / "navora");
+  fs::create_symlink(shell, bin / "navora");
   const fs::path a = dir + "/m/drive-a";
   const std::string programs = NAVORA_PROGRAMS_DIR;
   fs::create_directories(a);

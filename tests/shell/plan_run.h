@@ -18,6 +18,8 @@
 class PlanRun : public testing::Test {
  protected:
   explicit PlanRun(const char* prefix) : prefix_(prefix) {}
+  // shell: the program that runs as navora in place of the plan shell.
+  PlanRun(const char* prefix, std::string shell) : prefix_(prefix), shell_(std::move(shell)) {}
 
   void SetUp() override {
     namespace fs = std::filesystem;
@@ -26,7 +28,7 @@ class PlanRun : public testing::Test {
     dir_ = std::string(base ? base : "/tmp") + "/" + prefix_ + "-" +
            testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
-    PreparePlanMachine(dir_);
+    PreparePlanMachine(dir_, shell_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -53,6 +55,7 @@ class PlanRun : public testing::Test {
   }
 
   std::string prefix_;
+  std::string shell_ = std::string(NAVORA_HELPERS_DIR) + "/plan/navora";
   std::string dir_;
 };
 
