@@ -64,8 +64,9 @@ std::array<std::array<char, kDisplayFileEntrySize>, kDisplayFileEntries> g_entri
 DisplayFileTable g_display_files = {Row(kItemEnd)};
 HistoryMenuTable g_history = {Row(kItemEnd)};
 
-// navora's rows; CTRL with the key beside a row carries it out.
+// The browser's row, which a program without the browser leaves out.
 constexpr int kBrowserRow = 11;
+// A row of the menu, and the key that carries it out with CTRL (0 none).
 struct FolderRow {
   MenuItem item;
   char key;

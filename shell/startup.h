@@ -60,8 +60,9 @@ struct ShellParts {
   ShellVariant variant = {};
 };
 
-// The whole life of the shell from its start to the end of the shutdown: answers the exit
-// code, the main loop's answer or kStartupFailedCode. The caller ends the program with it.
+// The whole life of the shell from its start to the end of the shutdown, with the parts'
+// variant in use from the first step: answers the exit code, the main loop's answer or
+// kStartupFailedCode. The caller ends the program with it.
 int32_t RunShell(int argc, char** argv, const ShellParts& parts);
 
 // The desktop, the screen saver's window and the menu bar; -1 when the desktop cannot be made.
