@@ -219,10 +219,12 @@ int32_t FindIniSection(std::string_view name, int* first, int* count) {
   return 0;
 }
 
-std::string_view GetIniLine(int index) {
+std::string_view GetIniStoredLine(int index) {
   if (!g_cache.loaded || index < 0 || static_cast<size_t>(index) >= g_cache.lines.size()) return {};
-  return Text(g_cache.lines[static_cast<size_t>(index)]);
+  return g_cache.lines[static_cast<size_t>(index)];
 }
+
+std::string_view GetIniLine(int index) { return Text(GetIniStoredLine(index)); }
 
 int32_t GetIniValue(std::string_view section, std::string_view key, char* out, size_t out_size) {
   if (out_size > 0) out[0] = 0;

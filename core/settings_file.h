@@ -44,6 +44,8 @@ int32_t FindIniSection(std::string_view name, int* first, int* count);
 // The cached line at index (as FindIniSection counts them) after its leading blanks and TABs;
 // empty when nothing is loaded or there is no such line. It stays valid until the next change.
 std::string_view GetIniLine(int index);
+// The same line as it stands, leading blanks and TABs included.
+std::string_view GetIniStoredLine(int index);
 // 0, or -1 (missing, nothing loaded, or a value that does not fit; out then empty).
 int32_t GetIniValue(std::string_view section, std::string_view key, char* out, size_t out_size);
 // Replaces the key's line (keeping its leading blanks), else appends it to the section (a

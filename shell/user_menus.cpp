@@ -201,6 +201,10 @@ uint8_t WindowOperationIndex(std::string_view name) {
   return kNoWindowOperation;
 }
 
+const char* WindowOperationName(int index) {
+  return index >= 0 && index < kNoWindowOperation ? kWindowOperations[index] : nullptr;
+}
+
 int32_t ReadWinMenuKeys() {
   TheMainMenu().shortcut_count = kBuiltinShortcuts;
   if (LoadIniFile(kIniFileName, nullptr) != 0) {

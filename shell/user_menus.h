@@ -30,6 +30,8 @@ KeySpec ParseKeySpec(std::string_view spec);
 // eight gives the step that leaves the window where it is.
 inline constexpr uint8_t kNoWindowOperation = 8;
 uint8_t WindowOperationIndex(std::string_view name);
+// The name of step index (0 to 7), or null.
+const char* WindowOperationName(int index);
 
 // Reads both sections over the built-in menus that the menu blocks hold and the 8 built-in
 // shortcuts: 0, or -1 when the settings file cannot be loaded (nothing then changes but the

@@ -3,11 +3,18 @@
 #include "core/file_service.h"
 #include "platform/crt.h"
 #include "tools/browser.h"
+#include "tools/calculator.h"
+#include "tools/calendar.h"
 #include "tools/colour_editor.h"
 #include "tools/control_panel.h"
+#include "tools/key_editor.h"
+#include "tools/menu_editor.h"
+#include "tools/mouse_control.h"
 #include "tools/openers.h"
+#include "tools/sound_control.h"
 #include "tools/startup_env.h"
 #include "tools/system_info.h"
+#include "tools/time_setting.h"
 #include "window/frame_proc.h"
 
 namespace {
@@ -15,15 +22,15 @@ namespace {
 constexpr ToolClassRow kToolClasses[] = {
     {CLS_TOOL_DRIVE_INFO, DriveInfoProc, ToolInit::kFailsOnMinusOne, "1"},
     {CLS_TOOL_SYSTEM_INFO, SystemInfoProc, ToolInit::kNotSent, nullptr},
-    {CLS_TOOL_MENU_EDITOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "2"},
-    {CLS_TOOL_KEY_EDITOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "3"},
-    {CLS_TOOL_CALENDAR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "4"},
-    {CLS_TOOL_CALCULATOR, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "5"},
+    {CLS_TOOL_MENU_EDITOR, MenuEditorProc, ToolInit::kFailsOnNonZero, "2"},
+    {CLS_TOOL_KEY_EDITOR, KeyEditorProc, ToolInit::kFailsOnNonZero, "3"},
+    {CLS_TOOL_CALENDAR, CalendarProc, ToolInit::kFailsOnNonZero, "4"},
+    {CLS_TOOL_CALCULATOR, CalculatorProc, ToolInit::kFailsOnNonZero, "5"},
     {CLS_TOOL_CONTROL_PANEL, ControlPanelProc, ToolInit::kFailsOnNonZero, "6"},
-    {CLS_TOOL_SOUND, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "7"},
-    {CLS_TOOL_MOUSE, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "8"},
+    {CLS_TOOL_SOUND, SoundControlProc, ToolInit::kFailsOnNonZero, "7"},
+    {CLS_TOOL_MOUSE, MouseControlProc, ToolInit::kFailsOnNonZero, "8"},
     {CLS_TOOL_COLOR, ColorEditorProc, ToolInit::kFailsOnNonZero, "9"},
-    {CLS_TOOL_TIME, ToolPlaceholderProc, ToolInit::kFailsOnNonZero, "10"},
+    {CLS_TOOL_TIME, TimeSettingProc, ToolInit::kFailsOnNonZero, "10"},
     {CLS_TOOL_STARTUP_ENV, StartupEnvProc, ToolInit::kFailsOnNonZero, "10"},
     {CLS_TOOL_RESET, BootResetProc, ToolInit::kNotSent, nullptr},
     {CLS_TOOL_BROWSER, BrowserProc, ToolInit::kFailsOnNonZero, "11"},
@@ -67,8 +74,3 @@ int32_t RegisterToolClassRows(std::span<const ToolClassRow> rows) {
 int32_t RegisterToolClasses() { return RegisterToolClassRows(ToolClassTable()); }
 
 int32_t KeptDaUaDriveCount() { return g_da_ua_drive_count; }
-
-int32_t ToolPlaceholderProc(MessageFrame frame) {
-  if (frame.message != MSG_CREATE) return kPassOn;
-  return frame.instance == 0 ? kDone : kFailed;
-}

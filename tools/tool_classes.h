@@ -49,6 +49,3 @@ int32_t RegisterToolClasses();
 
 // The number of BIOS drives as registration read it, for the drive information's height.
 int32_t KeptDaUaDriveCount();
-
-// A tool not built yet: its class initialisation succeeds, a window's creation is refused.
-int32_t ToolPlaceholderProc(MessageFrame frame);

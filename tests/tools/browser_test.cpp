@@ -325,7 +325,7 @@ TEST_F(BrowserTest, TheLastWindowOfTheFileIsNumberedToItsEnd) {
   Press(w, 'B');
   Press(w, 'N');
   for (int j = 0; j < kRows; ++j) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%05d", 380 + j);
     EXPECT_EQ(Cells(kColumn, kFirstRow + j, 9), std::string(number) + std::string(number + 1, 4)) << j;
   }

@@ -1,5 +1,5 @@
-// The control panel with the colour-scheme editor behind its COLOR button: one panel at a
-// time, one tool window per button, and END closing what the panel opened.
+// The control panel with the tools behind its buttons: one panel at a time, one tool window
+// per button, and END closing what the panel opened.
 #include "tools/control_panel.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/sjis.h"
-#include "tests/tools/colour_tool_fixture.h"
+#include "tests/tools/panel_tools_fixture.h"
 #include "tools/openers.h"
 
 namespace {
@@ -17,10 +17,10 @@ using modaltest::NewestModal;
 
 constexpr uint8_t kSound = 1, kMouse = 2, kColour = 3, kTime = 4, kEnd = 5;
 
-class ControlPanelTest : public colourtest::ColourToolTest {
+class ControlPanelTest : public paneltools::PanelToolsTest {
  protected:
   void SetUp() override {
-    ColourToolTest::SetUp();
+    PanelToolsTest::SetUp();
     StandardIni();
   }
   // The panel opened from the System menu's row and built.
@@ -108,7 +108,7 @@ TEST_F(ControlPanelTest, ItStandsAlongTheBottomWithItsButtonsAndASecondIsRefused
   EXPECT_TRUE(Lives(panel, CLS_TOOL_CONTROL_PANEL));
 }
 
-TEST_F(ControlPanelTest, ColorTwiceBringsTheOneEditorForwardAndEndClosesIt) {
+TEST_F(ControlPanelTest, ColorTwiceBringsTheOneEditorForwardAndEndClosesItWithTheOtherTools) {
   const WindowHandle panel = OpenPanel();
   Button(panel, kColour);
   const WindowHandle editor = Only(CLS_TOOL_COLOR);
@@ -124,11 +124,27 @@ TEST_F(ControlPanelTest, ColorTwiceBringsTheOneEditorForwardAndEndClosesIt) {
   Button(panel, kColour);
   EXPECT_EQ(Only(CLS_TOOL_COLOR), editor);
   EXPECT_EQ(GetActiveWindow(), editor);
-  // The tools not built yet open nothing, and are remembered as none.
-  for (const uint8_t n : {kSound, kMouse, kTime}) {
-    Button(panel, n);
-    EXPECT_EQ(Panel(panel).tools[n - 1], -1) << int{n};
-    EXPECT_EQ(Panel(panel).last_tool, n);
+  // The other tools each open their own window, remembered for the panel's END.
+  const struct {
+    uint8_t button;
+    int16_t class_id;
+    const char* caption;
+    std::array<int16_t, 4> rect;
+  } tools[] = {
+      {kSound, CLS_TOOL_SOUND, "サウンドコントロール"_sj, {208, 112, 431, 287}},
+      {kMouse, CLS_TOOL_MOUSE, "マウスコントロール"_sj, {184, 80, 455, 319}},
+      {kTime, CLS_TOOL_TIME, "時間設定"_sj, {192, 128, 447, 255}},
+  };
+  for (const auto& t : tools) {
+    Button(panel, t.button);
+    const WindowHandle tool = Only(t.class_id);
+    ASSERT_NE(tool, -1) << int{t.button};
+    EXPECT_EQ(Panel(panel).tools[t.button - 1], tool);
+    EXPECT_EQ(Panel(panel).last_tool, t.button);
+    EXPECT_EQ(Text(tool, 0), t.caption);
+    EXPECT_EQ(WmState().records[HandleSlot(tool)].state, kWindowVisible);
+    GetWindowRect(tool, rect);
+    EXPECT_EQ((std::array<int16_t, 4>{rect[0], rect[1], rect[2], rect[3]}), t.rect);
   }
   // An edit the file does not hold, then END: the panel and its editor go, the palette back.
   SendMessage(MakeControlHandle(editor, 11, CLS_VSCROLL_BAR), MSG_MOUSE, wintest::MouseWord(MOUSE_DOWN),

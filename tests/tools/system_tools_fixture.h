@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/file_service.h"
 #include "tests/window/modal_fixture.h"
 #include "tools/tool_classes.h"
 #include "window/combo_box.h"
 #include "window/edit_field.h"
+#include "window/input_routing.h"
 #include "window/label.h"
 #include "window/list_box.h"
 #include "window/scroll_bar.h"
@@ -94,6 +96,21 @@ class SystemToolsTest : public modaltest::ModalTest {
     UnlockHandle(d->text);
     UnlockHandle(block);
     return lines;
+  }
+
+  // The path a HELP key to the active window opened the browser on (a browser that accepts
+  // its window stands in), or "<none>"; and a help file's path in SHELLPATH.
+  static std::string PathOfHelpKey() {
+    RegisterClassProc(CLS_TOOL_BROWSER, -1, [](MessageFrame f) { return f.message == MSG_CREATE ? kDone : kPassOn; });
+    RouteKeyEvent(0x3F00, 0);
+    Drain();
+    const WindowHandle browser = WindowOf(CLS_TOOL_BROWSER);
+    return browser == -1 ? "<none>" : Text(browser, 2);
+  }
+  static std::string InShellPath(const char* help_file) {
+    char shell_path[kPathSize] = "";
+    GetShellPath(shell_path, sizeof shell_path);
+    return std::string(shell_path) + help_file;
   }
 
   machine::MachineProfile profile_ = machine::DefaultProfile();

@@ -167,10 +167,4 @@ TEST_F(ToolClasses, AFailureEndsStartUpWithCodeOneAndOnlyTheNumberPrinted) {
   EXPECT_TRUE(textcells::TextRow(1).empty());
 }
 
-TEST(ToolPlaceholder, TheClassInitialisesAndAWindowIsRefused) {
-  EXPECT_EQ(ToolPlaceholderProc({CLS_TOOL_CALENDAR, 0, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0}), kDone);
-  EXPECT_EQ(ToolPlaceholderProc({CLS_TOOL_CALENDAR, 0x100, MSG_CREATE, 0, 0, 0, 0, 0, 0, 0}), kFailed);
-  EXPECT_EQ(ToolPlaceholderProc({CLS_TOOL_CALENDAR, 0x100, MSG_DESTROY, 0, 0, 0, 0, 0, 0, 0}), kPassOn);
-}
-
 }  // namespace

@@ -141,15 +141,6 @@ TEST_F(ToolWindows, DriveInformationsHeightFollowsTheCountReadAtRegistration) {
   }
 }
 
-TEST_F(ToolWindows, AToolNotBuiltYetOpensNothing) {
-  RegisterToolClassRows(ToolClassTable());
-  for (const LateCall id : {LateCall::kOpenMenuEditor, LateCall::kOpenKeyEditor, LateCall::kOpenCalculator,
-                            LateCall::kOpenCalendar})
-    EXPECT_EQ(CallLate(id), kDone);
-  EXPECT_EQ(WindowsInUse(), 0);
-  EXPECT_EQ(ModalDepth(), 0);
-}
-
 TEST_F(ToolWindows, HelpOpensTheBrowserOnPathsOfUpTo128CharactersAndRefusesLongerOnes) {
   RegisterTools(AcceptingToolProc);
   for (const size_t length : {116u, 117u}) {
