@@ -40,9 +40,10 @@ TEST(NavoradSymbols, NothingOfTheToolsOrTheThreeControlsIsInNavorad) {
     ASSERT_FALSE(left_out.empty());
     for (const std::string& name : left_out) EXPECT_FALSE(navorad.contains(name)) << name;
   }
-  for (const char* name : {"RegisterToolClasses()", "BrowserProc(MessageFrame)", "SystemInfoProc(MessageFrame)",
-                           "ControlPanelProc(MessageFrame)", "CheckBoxProc(MessageFrame)", "RadioButtonProc(MessageFrame)",
-                           "PanelProc(MessageFrame)"}) {
+  for (const char* name :
+       {"RegisterToolClasses()", "CalculatorProc(MessageFrame)", "BrowserProc(MessageFrame)",
+        "SystemInfoProc(MessageFrame)", "CheckBoxProc(MessageFrame)", "RadioButtonProc(MessageFrame)",
+        "PanelProc(MessageFrame)"}) {
     EXPECT_TRUE(navora.contains(name)) << name;
     EXPECT_FALSE(navorad.contains(name)) << name;
   }

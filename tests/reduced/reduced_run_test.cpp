@@ -1,6 +1,6 @@
 // navorad in real runs of pc98, started by the boot as navora is: its System pulldown and
 // its menu bar's HELP on the screen, a launch from a folder window through NVRD.BAT and the
-// restart after it, and a desktop that navora saved with a tool window open.
+// restart after it, and a desktop that navora saved with its calculator open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -118,28 +118,30 @@ TEST_F(ReducedRun, ALaunchFromAFolderRunsNvrdBatAndTheDesktopComesBack) {
   EXPECT_LE(changed[3], 80);
 }
 
-TEST_F(ReducedRun, ADesktopNavoraSavedWithAToolWindowStartsFreshInNavorad) {
+TEST_F(ReducedRun, ADesktopNavoraSavedWithItsCalculatorStartsFreshInNavorad) {
   // navora, then navorad with "R" on what navora saved; a copy of navora's window image
   // between them.
   Put("m/drive-a/AUTOEXEC.BAT",
       "@echo off\r\nPATH A:\\NAVORA\r\nSET NVR_INI=A:\\NAVORA\\\r\nA:\r\ncd \\NAVORA\r\nNAVORA.EXE\r\n"
       "copy A:\\NAVORA\\WORK\\~WNDMAN.SWP A:\\SAVED.SWP\r\nNAVORAD.EXE R\r\n");
   const std::string open_folder = "wait 3000\nmove 615 80\nclick left\nclick left\nwait 2000\n";
-  const std::string system_info = "move 40 8\nclick left\nwait 500\nmove 100 40\nclick left\nwait 2000\n";
+  const std::string calculator = "move 230 8\nclick left\nwait 500\nmove 230 40\nclick left\nwait 2000\n";
   const std::string exit = "down CTRL\nwait 100\nkey Q\nwait 100\nup CTRL\nwait 1000\nkey RETURN\nwait 5000\n";
-  for (const bool tool : {true, false}) {
-    SCOPED_TRACE(tool);
+  for (const bool with_calculator : {true, false}) {
+    SCOPED_TRACE(with_calculator);
     std::filesystem::remove_all(dir_ + "/m/drive-a/NAVORA/WORK");
     std::filesystem::create_directories(dir_ + "/m/drive-a/NAVORA/WORK");
     std::filesystem::remove(dir_ + "/m/drive-a/SAVED.SWP");
-    const std::string script =
-        open_folder + (tool ? system_info : "") + kSettle + Shot("navora.png") + exit + kSettle + Shot("navorad.png");
+    const std::string script = open_folder + (with_calculator ? calculator : "") + kSettle + Shot("navora.png") +
+                               exit + kSettle + Shot("navorad.png");
     ASSERT_EQ(Run({}, script), 0);
     EXPECT_TRUE(Exists("m/drive-a/SAVED.SWP"));
+    // The calculator stood at the bottom right in navora.
+    EXPECT_EQ(Count(Pixels("navora.png"), 440, 300, 560, 360, kDesktop) == 0, with_calculator);
     // Where navora's folder window stood: the desktop alone after a fresh start; after a
     // restore navora's desktop as it was.
     const Image navorad = Pixels("navorad.png");
-    if (tool) {
+    if (with_calculator) {
       EXPECT_EQ(Count(navorad, 24, 24, 430, 240, kDesktop), (430 - 24 + 1) * (240 - 24 + 1));
       // Nothing of the saved desktop is left to be read back later.
       for (const char* name : {"~WNDMAN.SWP", "memory.swp", "~FOLDER.SWP", "~FOL.SWP", "~MENU.SWP", "MEMLOOK.SWP"})
