@@ -185,6 +185,8 @@ int32_t UnregisterClassProc(int16_t class_id) {
 
 int32_t ClassHasProc(int16_t class_id) { return ClassInUse(class_id) ? 1 : 0; }
 
+std::span<const ClassProcEntry> RegisteredRows() { return std::span(g_bus.rows).first(g_bus.count); }
+
 int32_t SaveAllStates() { return SendToClass(SVC_SAVE_ALL, 0, 0, 0, 0, 0, 0, 0, 0, 0); }
 
 int32_t RestoreAllStates() { return SendToClass(SVC_RESTORE_ALL, 0, 0, 0, 0, 0, 0, 0, 0, 0); }

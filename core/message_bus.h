@@ -3,6 +3,7 @@
 // procedures registered under one 16-bit class id.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "platform/ivt.h"
 
@@ -87,6 +88,8 @@ int32_t RegisterClassProc(int16_t class_id, int16_t filter, ClassProc proc);
 int32_t UnregisterClassProc(int16_t class_id);
 // 1 when the registry holds a procedure for class_id, else 0.
 int32_t ClassHasProc(int16_t class_id);
+// The registry's rows in use, oldest first (the four static rows lead).
+std::span<const ClassProcEntry> RegisteredRows();
 // MSG_SAVE_STATE once to every registered class id, newest first; answers 0.
 int32_t SaveAllStates();
 // MSG_RESTORE_STATE once to every registered class id, oldest first, then the whole screen

@@ -16,6 +16,7 @@
 #include "shell/folder_view.h"
 #include "shell/late_calls.h"
 #include "shell/link_table.h"
+#include "shell/shell_variant.h"
 #include "window/client_calls.h"
 
 namespace {
@@ -151,6 +152,8 @@ void RunWord(int32_t command, const std::string& word, const std::string& rest, 
       RefreshFolder(window);
       return;
     case kWordType: {
+      // Without a browser the line was kept and closed, and that is all.
+      if (!CurrentShellVariant().browser) return;
       // A path the browser could not be given whole opens nothing.
       const std::string path = dir + rest;
       if (path.size() < kPathSize) CallLate(LateCall::kOpenHelpBrowser, PtrToLParam(path.c_str()));

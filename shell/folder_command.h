@@ -50,7 +50,8 @@ void AddToHistory(CommandHistory& history, const char* line);
 void SwitchCommandLineMode(int slot, WindowHandle window, int16_t x, int16_t y, int16_t w, int16_t h,
                            int16_t colour);
 // A character key in command-line mode: the command line opens holding it. A lead byte
-// opens it empty and goes to it, which holds the byte for its pair.
+// opens it empty and goes to it, which holds the byte for its pair; a special key's low byte
+// 0 is no character, and the line opens empty.
 void OpenCommandLine(int slot, WindowHandle window, int16_t x, int16_t y, int16_t w, int16_t h, int16_t colour,
                      uint16_t key, uint16_t shift);
 // MENU_COMMAND 1001h: the text becomes the command line's, which opens for it when it is not

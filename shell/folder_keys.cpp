@@ -17,6 +17,7 @@
 #include "shell/folder_mouse.h"
 #include "shell/folder_view.h"
 #include "shell/late_calls.h"
+#include "shell/shell_variant.h"
 #include "window/client_calls.h"
 
 namespace {
@@ -212,7 +213,11 @@ int32_t HandleFolderKey(int slot, WindowHandle window, int16_t x, int16_t y, int
       SendMessage(window, FOLDER_DELETE, 0, 0);
       return kDone;
     case kFolderKeyHelp:
-      OpenFolderHelp();
+      if (CurrentShellVariant().help_keys)
+        OpenFolderHelp();
+      else if (!editing && (s.view & kViewCommandLine))
+        // A key like those without a case of their own: the line opens empty.
+        OpenCommandLine(slot, window, x, y, w, h, colour, key, shift);
       return kDone;
     case kFolderKeyEnter:
       if (editing)

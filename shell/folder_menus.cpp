@@ -22,6 +22,7 @@
 #include "shell/link_table.h"
 #include "shell/menu_bar.h"
 #include "shell/pulldown.h"
+#include "shell/shell_variant.h"
 #include "window/client_calls.h"
 #include "window/control_block.h"
 #include "window/window_ids.h"
@@ -63,35 +64,52 @@ std::array<std::array<char, kDisplayFileEntrySize>, kDisplayFileEntries> g_entri
 DisplayFileTable g_display_files = {Row(kItemEnd)};
 HistoryMenuTable g_history = {Row(kItemEnd)};
 
-FolderMenuTable g_folder = {
-    Command("ｱｲｺﾝ/ﾌｧｲﾙ表示 <Ctl+I>"_sj, FOLDER_TOGGLE_VIEW),
-    Command("検索          <Ctl+F>"_sj, FOLDER_SEARCH),
-    Cascade("並びかえ      <Ctl+S>"_sj, g_sort.data()),
-    Command("削除          <Ctl+D>"_sj, FOLDER_DELETE),
-    Call("名前変更      <Ctl+N>"_sj, LateCall::kRenameDialog),
-    Call("複写          <Ctl+C>"_sj, LateCall::kCopyByNameDialog),
-    Call("新規ﾌｫﾙﾀﾞｰ作成<Ctl+K>"_sj, LateCall::kPromptNewFolder),
-    Call("ｸﾞﾙｰﾌﾟﾌｧｲﾙ作成<Ctl+G>"_sj, LateCall::kOpenGroupWindow),
-    Cascade(kDisplayFileChange, g_display_files.data()),
-    Call("関連付け      <Ctl+L>"_sj, LateCall::kOpenAssocWindow),
-    Command("エディター    <Ctl+E>"_sj, FOLDER_EDIT),
-    Command("ブラウザ      <Ctl+B>"_sj, FOLDER_BROWSE),
-    Row(kItemEnd),
-    // The history button's click, for CTRL+H: its control number in the low byte of lparam's
-    // high word, as a control's handle has it.
-    Command(nullptr, CTL_CLICKED, 0, MakeLParam(0, kHistoryButtonNumber)),
-    Row(kItemHiddenEnd),
+// The browser's row, which a program without the browser leaves out.
+constexpr int kBrowserRow = 11;
+// A row of the menu, and the key that carries it out with CTRL (0 none).
+struct FolderRow {
+  MenuItem item;
+  char key;
 };
+FolderMenuTable g_folder{};
+std::array<MenuShortcut, kFolderShortcutCount> g_shortcuts{};
+int g_shortcut_count = 0;
 
-// CTRL alone with an upper-case letter, in the rows' order; H is the hidden row.
-constexpr char kShortcutKeys[kFolderShortcutCount + 1] = "IFSDNCKGPLEBH";
-const std::array<MenuShortcut, kFolderShortcutCount> g_shortcuts = [] {
-  std::array<MenuShortcut, kFolderShortcutCount> rows{};
-  for (int i = 0; i < kFolderShortcutCount; ++i)
-    rows[i] = {&g_folder[i < kFolderMenuRows ? i : kFolderMenuHistoryRow], static_cast<uint16_t>(kShortcutKeys[i]),
-               kShortcutCtrl, 0, 0};
-  return rows;
-}();
+// The rows, without the browser's when the program has none, and the shortcuts to them.
+void BuildFolderMenu(bool browser) {
+  const FolderRow rows[] = {
+      {Command("ｱｲｺﾝ/ﾌｧｲﾙ表示 <Ctl+I>"_sj, FOLDER_TOGGLE_VIEW), 'I'},
+      {Command("検索          <Ctl+F>"_sj, FOLDER_SEARCH), 'F'},
+      {Cascade("並びかえ      <Ctl+S>"_sj, g_sort.data()), 'S'},
+      {Command("削除          <Ctl+D>"_sj, FOLDER_DELETE), 'D'},
+      {Call("名前変更      <Ctl+N>"_sj, LateCall::kRenameDialog), 'N'},
+      {Call("複写          <Ctl+C>"_sj, LateCall::kCopyByNameDialog), 'C'},
+      {Call("新規ﾌｫﾙﾀﾞｰ作成<Ctl+K>"_sj, LateCall::kPromptNewFolder), 'K'},
+      {Call("ｸﾞﾙｰﾌﾟﾌｧｲﾙ作成<Ctl+G>"_sj, LateCall::kOpenGroupWindow), 'G'},
+      {Cascade(kDisplayFileChange, g_display_files.data()), 'P'},
+      {Call("関連付け      <Ctl+L>"_sj, LateCall::kOpenAssocWindow), 'L'},
+      {Command("エディター    <Ctl+E>"_sj, FOLDER_EDIT), 'E'},
+      {Command("ブラウザ      <Ctl+B>"_sj, FOLDER_BROWSE), 'B'},
+      {Row(kItemEnd), 0},
+      // The history button's click, for CTRL+H: its control number in the low byte of
+      // lparam's high word, as a control's handle has it.
+      {Command(nullptr, CTL_CLICKED, 0, MakeLParam(0, kHistoryButtonNumber)), 'H'},
+      {Row(kItemHiddenEnd), 0},
+  };
+  g_folder.fill(MenuItem{});
+  g_shortcut_count = 0;
+  int n = 0;
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    if (i == kBrowserRow && !browser) continue;
+    g_folder[n] = rows[i].item;
+    if (rows[i].key)
+      g_shortcuts[g_shortcut_count++] = {&g_folder[n], static_cast<uint16_t>(rows[i].key), kShortcutCtrl, 0, 0};
+    ++n;
+  }
+}
+
+// navora's until the folder class initialises with the program's variant.
+[[maybe_unused]] const bool g_navora_menu_at_start = (BuildFolderMenu(true), true);
 
 WindowListTable g_window_list{};
 std::array<std::array<char, kWindowListTextSize>, kWindowListBuiltRows> g_list_texts{};
@@ -269,9 +287,10 @@ SortMenuTable& SortMenu() { return g_sort; }
 DisplayFileTable& DisplayFileMenu() { return g_display_files; }
 HistoryMenuTable& HistoryMenu() { return g_history; }
 WindowListTable& WindowListMenu() { return g_window_list; }
-const std::array<MenuShortcut, kFolderShortcutCount>& FolderShortcuts() { return g_shortcuts; }
+std::span<const MenuShortcut> FolderShortcuts() { return std::span(g_shortcuts).first(g_shortcut_count); }
 
 void InstallFolderMenus() {
+  BuildFolderMenu(CurrentShellVariant().browser);
   SetLateCall(LateCall::kReadDisplayFiles, ReadDisplayFiles);
   SetLateCall(LateCall::kShowFolderMenu, [](LParam argument) -> int32_t {
     const auto* call = LParamToPtr<const FolderMenuCall>(argument);
@@ -351,7 +370,7 @@ int32_t HandleFolderShortcut(WindowHandle window, const MessageFrame& f) {
   if (slot < 0 || GetFolderSlot(slot).edit_state == 0) return kPassOn;
   const uint32_t shift = LoWord(f.lparam) & kShortcutShiftMask;
   const MenuShortcut* found = nullptr;
-  for (const MenuShortcut& s : g_shortcuts)
+  for (const MenuShortcut& s : FolderShortcuts())
     if (s.key == f.wparam && s.modifiers == shift) {
       found = &s;
       break;
@@ -513,6 +532,7 @@ int32_t EditSelectedFiles(const MessageFrame& f) {
 }
 
 int32_t BrowseSelectedFiles(WindowHandle window) {
+  if (!CurrentShellVariant().browser) return kDone;
   int16_t cursor = -1, first = -1;
   GetCursorAndFirstSelected(window, &cursor, &first);
   ItemState state{};

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/drawing.h"
 #include "core/message_bus.h"
@@ -18,7 +19,8 @@ inline constexpr uint16_t kMenuDisplayPattern = 0x1000;  // lparam -> a display-
 inline constexpr uint16_t kMenuRefreshAll = 0x1002;
 
 // The folder menu: twelve rows, the end row, the history row that only CTRL+H reaches, and
-// the end of the hidden rows.
+// the end of the hidden rows; each with its CTRL shortcut. A program without the browser
+// leaves out its row, the last of the twelve, and CTRL+B.
 inline constexpr int kFolderMenuRows = 12;
 inline constexpr int kFolderMenuSortRow = 2;
 inline constexpr int kFolderMenuDisplayFileRow = 8;
@@ -49,9 +51,10 @@ SortMenuTable& SortMenu();
 DisplayFileTable& DisplayFileMenu();
 HistoryMenuTable& HistoryMenu();
 WindowListTable& WindowListMenu();
-const std::array<MenuShortcut, kFolderShortcutCount>& FolderShortcuts();
+std::span<const MenuShortcut> FolderShortcuts();
 
-// Fills the late calls that reach this file and the file operations from the menu rows.
+// The folder menu and its shortcuts as the program's variant has them, and the late calls
+// that reach this file and the file operations from the menu rows.
 void InstallFolderMenus();
 // The display-file submenu from a [FOLDER] DISP_FILE value (null: no key, an empty submenu).
 void BuildDisplayFileMenu(const char* value);
@@ -73,7 +76,7 @@ int32_t HandleWindowListMessage(const MessageFrame& frame);
 int32_t DeleteSelectedFiles(WindowHandle window);  // FOLDER_DELETE
 int32_t SearchFromFolder(WindowHandle window);     // FOLDER_SEARCH
 int32_t EditSelectedFiles(const MessageFrame& frame);  // FOLDER_EDIT
-int32_t BrowseSelectedFiles(WindowHandle window);  // FOLDER_BROWSE
+int32_t BrowseSelectedFiles(WindowHandle window);  // FOLDER_BROWSE; nothing without the browser
 
 // The editor's file list of the selected items (or of the cursor item when none is selected)
 // and the point its launch zooms from; false when there is nothing to edit.

@@ -12,6 +12,7 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/sjis.h"
+#include "shell/shell_variant.h"
 #include "window/client_calls.h"
 #include "window/zoom.h"
 
@@ -126,14 +127,16 @@ std::optional<std::vector<std::string>> BuildLaunchBatch(std::string_view direct
 
   if (!env.shell_path.empty()) AddChangeLines(&lines, interpreter, env.shell_path);
   if (env.pause == "ON") lines.push_back("pause");
-  lines.push_back("navora.bat R");
+  lines.push_back(std::string(env.restart_line));
 
   for (const std::string& line : lines)
     if (!LineAcceptable(line)) return std::nullopt;
   return lines;
 }
 
-std::string LaunchBatchPath(std::string_view shell_path) { return std::string(shell_path) + kLaunchBatchName; }
+std::string LaunchBatchPath(std::string_view shell_path) {
+  return std::string(shell_path) + CurrentShellVariant().launch_batch_name;
+}
 
 bool WriteLaunchBatch(const std::string& path, const std::vector<std::string>& lines) {
   const crt::Stream s = crt::Open(path, "w");
@@ -171,6 +174,7 @@ int32_t LaunchProgram(std::string_view directory, std::string_view program, std:
         if (ReadIniValue("", key, value, sizeof value) != 0) return std::nullopt;
         return std::string(value);
       },
+      CurrentShellVariant().restart_line,
   };
 
   const std::optional<std::vector<std::string>> lines = BuildLaunchBatch(directory, program, file, env);

@@ -1,8 +1,8 @@
 // Running a program: the shell writes a launch batch file that changes to the program's
 // directory, runs it through the command interpreter, changes back and starts the shell again
-// with "R"; then every component saves its state and the main loop ends with 0. Nothing is
-// saved before the batch file stands whole, so a launch that cannot be written leaves the
-// shell running.
+// with "R" (each shell has its own file and restart line); then every component saves its
+// state and the main loop ends with 0. Nothing is saved before the batch file stands whole,
+// so a launch that cannot be written leaves the shell running.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,6 @@
 
 #include "core/message_bus.h"
 
-inline constexpr char kLaunchBatchName[] = "NVR.BAT";
 // The interpreter's line limit: a longer batch line would be cut.
 inline constexpr size_t kLaunchLineMax = 127;
 
@@ -24,6 +23,7 @@ struct LaunchEnvironment {
   std::string_view pause;       // [FOLDER] PAUSE
   // A settings key named with "&", looked up in every section; nullopt when not found.
   std::function<std::optional<std::string>(std::string_view key)> lookup;
+  std::string_view restart_line;  // the last line, which starts the shell again
 };
 
 // The lines of the launch batch file, without line ends; nullopt when the launch is refused
@@ -31,7 +31,7 @@ struct LaunchEnvironment {
 std::optional<std::vector<std::string>> BuildLaunchBatch(std::string_view directory, std::string_view program,
                                                          std::string_view file, const LaunchEnvironment& env);
 
-// SHELLPATH + "NVR.BAT".
+// SHELLPATH + the program's launch batch file ("NVR.BAT", navorad's "NVRD.BAT").
 std::string LaunchBatchPath(std::string_view shell_path);
 // Writes the lines in text mode (CR LF): true when every byte reached the file. A batch file
 // that could not be written whole is left empty.

@@ -19,6 +19,7 @@
 #include "shell/late_calls.h"
 #include "shell/launch.h"
 #include "shell/pulldown.h"
+#include "shell/shell_variant.h"
 #include "shell/user_menus.h"
 #include "window/client_calls.h"
 #include "window/control_block.h"
@@ -421,6 +422,8 @@ int32_t OnWindowMessage(const MessageFrame& f, WindowHandle self) {
       MoveWindow(self, f.a, f.b, kBarWidth, kBarHeight);
       return kDone;
     case MSG_KEY:
+      // Without help keys the bar takes no key at all.
+      if (!CurrentShellVariant().help_keys) return kPassOn;
       if (f.wparam == kHelpKey) OpenMenuHelp();
       return kDone;
     case MSG_FOCUS:

@@ -6,6 +6,7 @@
 #include "platform/crt.h"
 #include "platform/sjis.h"
 #include "shell/folder_class.h"
+#include "shell/shell_variant.h"
 
 namespace {
 
@@ -46,11 +47,32 @@ constexpr MenuItem Message(const char* text, uint32_t target, uint16_t message) 
 }
 constexpr MenuItem kEndRow = {kItemEnd, nullptr, nullptr, 0, 0, 0, 0, 0, {}, LateCall::kNone};
 
-void FillBlock(MenuBlock& block, std::initializer_list<MenuItem> rows) {
-  block.fill(MenuItem{});
-  std::copy(rows.begin(), rows.end(), block.begin());
-  block[rows.size()] = kEndRow;
-}
+constexpr MenuItem kSystemRows[] = {
+    Callback(kBuiltinTexts[0], LateCall::kOpenSystemInfo),
+    Callback(kBuiltinTexts[1], LateCall::kOpenDriveInfo),
+    Callback(kBuiltinTexts[2], LateCall::kOpenMenuEditor),
+    Callback(kBuiltinTexts[3], LateCall::kOpenKeyEditor),
+    Callback(kBuiltinTexts[4], LateCall::kOpenControlPanel),
+    Message(kBuiltinTexts[5], CLS_FOLDER, FOLDER_COMPACT_MEMORY),
+    Callback(kBuiltinTexts[6], LateCall::kOpenMemoryViewer),
+    Message(kBuiltinTexts[7], 0, MSG_DESTROY),
+    Callback(kBuiltinTexts[8], LateCall::kConfirmExit),
+    kEndRow,
+};
+constexpr MenuItem kToolRows[] = {
+    Callback(kBuiltinTexts[kToolTexts], LateCall::kOpenCalculator),
+    Callback(kBuiltinTexts[kToolTexts + 1], LateCall::kOpenCalendar),
+    kEndRow,
+};
+constexpr MenuItem kOtherRows[] = {
+    Callback(kBuiltinTexts[kOtherTexts], LateCall::kEmptyDustBag),
+    Callback(kBuiltinTexts[kOtherTexts + 1], LateCall::kRestoreFromDustDialog),
+    Callback(kBuiltinTexts[kOtherTexts + 2], LateCall::kOpenStartupEnv),
+    Callback(kBuiltinTexts[kOtherTexts + 3], LateCall::kShowVersionBox),
+    kEndRow,
+};
+constexpr MenuItem kUserRows[] = {kEndRow};
+constexpr BuiltinMenuBlocks kNavoraBlocks = {kSystemRows, kToolRows, kOtherRows, kUserRows};
 
 MainMenu g_menu;
 
@@ -116,38 +138,23 @@ bool DecodeRow(const uint8_t* p, MenuItem* row) {
 
 MainMenu& TheMainMenu() { return g_menu; }
 
+const BuiltinMenuBlocks& NavoraMenuBlocks() { return kNavoraBlocks; }
+
 void ResetMenuBlocks() {
-  const char* const* t = kBuiltinTexts;
-  FillBlock(g_menu.blocks[kSystemBlock], {
-                                             Callback(t[0], LateCall::kOpenSystemInfo),
-                                             Callback(t[1], LateCall::kOpenDriveInfo),
-                                             Callback(t[2], LateCall::kOpenMenuEditor),
-                                             Callback(t[3], LateCall::kOpenKeyEditor),
-                                             Callback(t[4], LateCall::kOpenControlPanel),
-                                             Message(t[5], CLS_FOLDER, FOLDER_COMPACT_MEMORY),
-                                             Callback(t[6], LateCall::kOpenMemoryViewer),
-                                             Message(t[7], 0, MSG_DESTROY),
-                                             Callback(t[8], LateCall::kConfirmExit),
-                                         });
-  FillBlock(g_menu.blocks[kToolBlock], {
-                                           Callback(t[kToolTexts], LateCall::kOpenCalculator),
-                                           Callback(t[kToolTexts + 1], LateCall::kOpenCalendar),
-                                       });
-  FillBlock(g_menu.blocks[kOtherBlock], {
-                                            Callback(t[kOtherTexts], LateCall::kEmptyDustBag),
-                                            Callback(t[kOtherTexts + 1], LateCall::kRestoreFromDustDialog),
-                                            Callback(t[kOtherTexts + 2], LateCall::kOpenStartupEnv),
-                                            Callback(t[kOtherTexts + 3], LateCall::kShowVersionBox),
-                                        });
-  FillBlock(g_menu.blocks[kUserBlock], {});
+  const BuiltinMenuBlocks& builtin = *CurrentShellVariant().menu_blocks;
+  for (int b = 0; b < kMenuBlocks; ++b) {
+    MenuBlock& block = g_menu.blocks[b];
+    block.fill(MenuItem{});
+    std::copy_n(builtin[b].begin(), std::min<size_t>(builtin[b].size(), kMenuBlockRows), block.begin());
+  }
   auto title = [&](int text, int block) {
-    MenuItem row = Callback(t[kTitleTexts + text], LateCall::kNone);
+    MenuItem row = Callback(kBuiltinTexts[kTitleTexts + text], LateCall::kNone);
     row.submenu = g_menu.blocks[block].data();
     return row;
   };
   g_menu.top_level = {
       title(0, kSystemBlock),
-      Message(t[kTitleTexts + 1], CLS_FOLDER, MENU_WINDOW_LIST),
+      Message(kBuiltinTexts[kTitleTexts + 1], CLS_FOLDER, MENU_WINDOW_LIST),
       title(2, kToolBlock),
       title(3, kUserBlock),
       title(4, kOtherBlock),

@@ -67,9 +67,15 @@ struct MainMenu {
   int shortcut_count;
 };
 
+// The built-in rows of the four blocks in block order, each run up to and with its end row.
+// Rows behind a block's end row are never shown; the user's items overwrite them from the front.
+using BuiltinMenuBlocks = std::array<std::span<const MenuItem>, kMenuBlocks>;
+// navora's blocks.
+const BuiltinMenuBlocks& NavoraMenuBlocks();
+
 // The one main menu of the program; it never moves, so rows may point into it.
 MainMenu& TheMainMenu();
-// The blocks and the top-level table as built in.
+// The blocks as the program's variant builds them in, and the top-level table.
 void ResetMenuBlocks();
 // The shortcut table back to its built-in rows, the count 8.
 void ResetShortcuts();

@@ -234,6 +234,7 @@ void HookCriticalError() {
 void UnhookCriticalError() { dos::SetVector(kCriticalErrorVector, g_kept.critical_error); }
 
 int32_t RunShell(int argc, char** argv, const ShellParts& parts) {
+  UseShellVariant(parts.variant);
   const char first = argc > 1 && argv[1] ? argv[1][0] : '\0';
   const bool restart = first == 'R' || first == 'r';
 

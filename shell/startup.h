@@ -8,6 +8,7 @@
 
 #include "core/message_bus.h"
 #include "platform/sjis.h"
+#include "shell/shell_variant.h"
 
 // What start-up prints when the shell's environment in NAVORA.INI is missing (the menu bar
 // cannot initialise, or the desktop window cannot be created).
@@ -24,16 +25,6 @@ enum class RowInit : uint8_t {
   kCreateRestart,  // MSG_CREATE, with MEM_CREATE_RESTART on a start with "R" or "r"
   kInputInit,      // EVT_INIT
   kSettingsChanged,  // WND_SETTINGS_CHANGED 0: the shadow flag, palette and roles read
-};
-
-// What only the full build has: the procedures of the classes that navorad leaves out, from a
-// library that only navora links. Each program's main passes its own; navorad's is empty.
-struct ShellVariant {
-  ClassProc panel = nullptr;
-  ClassProc radio_button = nullptr;
-  ClassProc check_box = nullptr;
-  // Registers the tool classes: 0, or -1 once it has said on the text screen what stopped it.
-  int32_t (*register_tool_classes)() = nullptr;
 };
 
 // One row of the registration table: procedures registered under class_id left to right (so
@@ -69,15 +60,16 @@ struct ShellParts {
   ShellVariant variant = {};
 };
 
-// The whole life of the shell from its start to the end of the shutdown: answers the exit
-// code, the main loop's answer or kStartupFailedCode. The caller ends the program with it.
+// The whole life of the shell from its start to the end of the shutdown, with the parts'
+// variant in use from the first step: answers the exit code, the main loop's answer or
+// kStartupFailedCode. The caller ends the program with it.
 int32_t RunShell(int argc, char** argv, const ShellParts& parts);
 
 // The desktop, the screen saver's window and the menu bar; -1 when the desktop cannot be made.
 int32_t BuildNavoraDesktop();
 
 // navora's main: RunShell with navora's rows, its fresh desktop and the variant its main
-// passes.
+// passes (the classes that only navora links).
 int32_t NavoraMain(int argc, char** argv, const ShellVariant& variant);
 
 // Sixteen entries of blue, red and green levels (4 bits each) put back at the end.

@@ -22,7 +22,8 @@ LaunchEnvironment Env(std::string_view comspec, std::string_view pause = "ON") {
             const auto it = kKeys.find(key);
             if (it == kKeys.end()) return std::nullopt;
             return it->second;
-          }};
+          },
+          "navora.bat R"};
 }
 
 // The program line and whatever comes before it after "echo off".

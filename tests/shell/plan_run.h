@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,14 @@ class PlanRun : public testing::Test {
   }
 
   std::string Shot(const std::string& name) const { return "screenshot " + dir_ + "/" + name + "\n"; }
+
+  // The bytes of a file below the test's directory; empty when there is none.
+  std::string Contents(const std::string& rel) const {
+    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
 
   std::vector<pngtest::Rgb> Pixels(const std::string& name) const {
     std::vector<pngtest::Rgb> pixels;
