@@ -27,13 +27,17 @@ constexpr int32_t FailureValue(LateCall id) {
   }
 }
 
-// The dust bag's entry helpers and the memory viewer stand from the start.
+// The dust bag's entry helpers and its emptying, and the memory viewer, stand from the start.
 std::array<LateProc, kEntries> g_calls = [] {
   std::array<LateProc, kEntries> calls{};
   calls[static_cast<size_t>(LateCall::kOpenMemoryViewer)] = OpenMemoryViewerCall;
   calls[static_cast<size_t>(LateCall::kMakeDustEntryName)] = MakeDustEntryNameCall;
   calls[static_cast<size_t>(LateCall::kCopyFileToDust)] = CopyFileToDustCall;
   calls[static_cast<size_t>(LateCall::kCopyFileFromDust)] = CopyFileFromDustCall;
+  calls[static_cast<size_t>(LateCall::kEmptyDustBag)] = [](LParam) -> int32_t {
+    EmptyDustBag();
+    return 0;
+  };
   return calls;
 }();
 

@@ -321,6 +321,12 @@ TEST_F(DustBagWindow, DustSwpCarriesTheHandleAndIsKept) {
   LParam lparam = 0;
   ASSERT_EQ(PopQueuedMessage(&target, &message, &wparam, &lparam), 0);
   EXPECT_EQ(target, bag_);
+  // The Other menu's row reaches it through its late call.
+  const uint16_t empty_message = message;
+  CallLate(LateCall::kEmptyDustBag);
+  ASSERT_EQ(PopQueuedMessage(&target, &message, &wparam, &lparam), 0);
+  EXPECT_EQ(target, bag_);
+  EXPECT_EQ(message, empty_message);
 
   // A short file, or one naming no live bag, gives the desktop's bag.
   for (const std::string& bad : {std::string("\x1C\x01", 2), std::string("\x1C\x01\x00\x7F", 4)}) {
