@@ -213,10 +213,11 @@ int32_t HandleFolderKey(int slot, WindowHandle window, int16_t x, int16_t y, int
       SendMessage(window, FOLDER_DELETE, 0, 0);
       return kDone;
     case kFolderKeyHelp:
-      if (CurrentShellVariant().help_keys)
+    case kFolderKeyHomeClr:
+      if (key == kFolderKeyHelp && CurrentShellVariant().help_keys)
         OpenFolderHelp();
       else if (!editing && (s.view & kViewCommandLine))
-        // A key like those without a case of their own: the line opens empty.
+        // A key without a character: in command-line mode the line opens empty.
         OpenCommandLine(slot, window, x, y, w, h, colour, key, shift);
       return kDone;
     case kFolderKeyEnter:
@@ -233,8 +234,6 @@ int32_t HandleFolderKey(int slot, WindowHandle window, int16_t x, int16_t y, int
       return kDone;
     case kFolderKeyBackspace:
       GoToParentFolder(window);
-      return kDone;
-    case kFolderKeyHomeClr:
       return kDone;
     default:
       break;

@@ -307,6 +307,16 @@ TEST_F(CommandModeKeysTest, LettersOpenTheCommandLineUntilTheModeIsOff) {
   EXPECT_EQ(TakeQueue(), std::vector<std::string>{std::to_string(w_) + " 13 0"});
 }
 
+// HOME/CLR carries no character: in command-line mode the line opens empty, and what is typed
+// next is the whole text.
+TEST_F(CommandModeKeysTest, HomeClrOpensAnEmptyLine) {
+  Key(kFolderKeyHomeClr);
+  ASSERT_NE(Line(), kFailed);
+  EXPECT_EQ(LineText(), "");
+  Type("dir");
+  EXPECT_EQ(LineText(), "dir");
+}
+
 // The help that HELP opens is one browser block of Shift-JIS lines, and names every word the
 // command line knows.
 TEST(FolderHelp, OneBlockOfLinesThatNamesEveryCommandWord) {
