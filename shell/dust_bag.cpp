@@ -96,22 +96,22 @@ int32_t DustDir(std::string* out) {
   return kDone;
 }
 
-// The directory of a spec as TRUENAME gives it, with its final '\'; empty when it has none.
-std::string TrueDirectory(const std::string& spec) {
+// The directory of a path with a pattern as TRUENAME gives it, with its final '\'; empty when it has none.
+std::string TrueDirectory(const std::string& pattern_path) {
   char name[128];
-  if (dos::TrueName(spec, name) != dos::kOk) return {};
+  if (dos::TrueName(pattern_path, name) != dos::kOk) return {};
   const std::string text = name;
   const size_t end = FindLastSeparator(text, false);
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-// The names of the files (not directories) that spec matches, in directory order. Every find
+// The names of the files (not directories) that pattern_path matches, in directory order. Every find
 // is walked to its end, so that it gives its slot back.
-std::vector<std::string> MatchingFiles(const std::string& spec) {
+std::vector<std::string> MatchingFiles(const std::string& pattern_path) {
   std::vector<std::string> names;
   uint8_t record[dos::kFindDataSize];
-  for (int32_t found = DosFindFile(spec, 0, kFindAll, record, sizeof record); found == 0;
-       found = DosFindFile(spec, 1, kFindAll, record, sizeof record))
+  for (int32_t found = DosFindFile(pattern_path, 0, kFindAll, record, sizeof record); found == 0;
+       found = DosFindFile(pattern_path, 1, kFindAll, record, sizeof record))
     if (!(record[dos::kFindAttr] & dos::kDirectory)) names.emplace_back(reinterpret_cast<const char*>(record + dos::kFindName));
   return names;
 }
@@ -331,13 +331,13 @@ int32_t RunDustCommand(WindowHandle window, const char* pattern) {
   char folder[kPathSize];
   std::string dust;
   if (GetFolderDir(window, folder, sizeof folder) != kDone || DustDir(&dust) != kDone) return kDone;
-  const std::string spec = folder + std::string(pattern);
+  const std::string pattern_path = folder + std::string(pattern);
   // The bag's own entries would go in again, each inside a new header.
-  const std::string from = TrueDirectory(spec);
+  const std::string from = TrueDirectory(pattern_path);
   if (from.empty() || from == TrueDirectory(dust + "*.*")) return kDone;
   AllocCopyBuffer();
   DustEntryName name{};
-  for (const std::string& file : MatchingFiles(spec))
+  for (const std::string& file : MatchingFiles(pattern_path))
     if (MoveFileToDust(&name, (folder + file).c_str()) != kDone) break;
   FreeCopyBuffer();
   // The boxes of a failed move ran their own loops: the window may be gone.

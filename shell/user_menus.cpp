@@ -79,10 +79,10 @@ char* PutInPool(std::array<char, N>& pool, size_t& used, std::initializer_list<s
   return start;
 }
 
-bool AddShortcut(const MenuItem* item, std::string_view spec, uint8_t index) {
+bool AddShortcut(const MenuItem* item, std::string_view key_text, uint8_t index) {
   MainMenu& menu = TheMainMenu();
   if (menu.shortcut_count >= kShortcutRows) return false;
-  const KeySpec k = ParseKeySpec(spec);
+  const ShortcutKey k = ParseShortcutKey(key_text);
   menu.shortcuts[menu.shortcut_count++] = MenuShortcut{item, k.key, k.modifiers, index, 0};
   return true;
 }
@@ -112,7 +112,7 @@ int HeldRows(const MenuBlock& block) {
   return end == block.end() ? kMenuBlockRows : static_cast<int>(end - block.begin());
 }
 
-// "name=command^key spec^...": a missing "^" ends that field and those after it.
+// "name=command^key text^...": a missing "^" ends that field and those after it.
 void AddItem(const Header& h, std::string_view line) {
   MenuBlock& block = *h.block;
   const int row = HeldRows(block);
@@ -124,14 +124,14 @@ void AddItem(const Header& h, std::string_view line) {
   const std::string_view rest = text.substr(equals + 1);
   const size_t caret = FindSingleByte(rest, '^');
   const std::string_view command = rest.substr(0, caret);
-  std::string_view spec;
+  std::string_view key_text;
   if (caret != std::string_view::npos) {
     const size_t next = FindSingleByte(rest, '^', caret + 1);
-    spec = rest.substr(caret + 1, next == std::string_view::npos ? std::string_view::npos : next - caret - 1);
+    key_text = rest.substr(caret + 1, next == std::string_view::npos ? std::string_view::npos : next - caret - 1);
   }
   // The item goes in whole or not at all: its shown text, its command and its row.
   const size_t shown_used = g_pools.shown_used;
-  const char* shown = PutInPool(g_pools.shown, g_pools.shown_used, {name, "<", spec, ">"});
+  const char* shown = PutInPool(g_pools.shown, g_pools.shown_used, {name, "<", key_text, ">"});
   const char* stored = shown ? PutInPool(g_pools.commands, g_pools.commands_used, {command}) : nullptr;
   if (!stored) {
     g_pools.shown_used = shown_used;
@@ -146,7 +146,7 @@ void AddItem(const Header& h, std::string_view line) {
   block[row] = item;
   block[row + 1] = MenuItem{};
   block[row + 1].type = kItemEnd;
-  if (!spec.empty()) AddShortcut(&block[row], spec, h.number);
+  if (!key_text.empty()) AddShortcut(&block[row], key_text, h.number);
 }
 
 // The cache hands out each line after its leading blanks and TABs.
@@ -177,13 +177,13 @@ void ReadKeyLines(int first, int count) {
 
 const MenuTextPools& UserMenuTexts() { return g_pools; }
 
-KeySpec ParseKeySpec(std::string_view spec) {
+ShortcutKey ParseShortcutKey(std::string_view key_text) {
   // A "+" right after a prefix's own "+", or alone, is the "+" key.
-  const bool plus_key = spec.ends_with('+') && (spec.size() == 1 || spec[spec.size() - 2] == '+');
-  const size_t last_plus = spec.rfind('+');
-  const size_t name_at = plus_key ? spec.size() - 1 : last_plus == std::string_view::npos ? 0 : last_plus + 1;
-  const std::string_view prefix = spec.substr(0, name_at);
-  KeySpec k{KeyNameCode(spec.substr(name_at)), 0};
+  const bool plus_key = key_text.ends_with('+') && (key_text.size() == 1 || key_text[key_text.size() - 2] == '+');
+  const size_t last_plus = key_text.rfind('+');
+  const size_t name_at = plus_key ? key_text.size() - 1 : last_plus == std::string_view::npos ? 0 : last_plus + 1;
+  const std::string_view prefix = key_text.substr(0, name_at);
+  ShortcutKey k{KeyNameCode(key_text.substr(name_at)), 0};
   // The letters count only as characters of their own, never as second bytes.
   for (size_t i = 0; i < prefix.size(); ++i) {
     const char c = prefix[i];

@@ -12,19 +12,19 @@
 inline constexpr size_t kShownTextPoolSize = 1308;
 inline constexpr size_t kCommandPoolSize = 1024;
 struct MenuTextPools {
-  std::array<char, kShownTextPoolSize> shown;  // "name<key spec>" of each item, each with its zero
+  std::array<char, kShownTextPoolSize> shown;  // "name<key text>" of each item, each with its zero
   size_t shown_used;
   std::array<char, kCommandPoolSize> commands;
   size_t commands_used;
 };
 const MenuTextPools& UserMenuTexts();
 
-// A key spec of the editors: "Shift+", "Ctrl+" and "Grph+" in that order, then a key name.
-struct KeySpec {
+// A key text of the editors: "Shift+", "Ctrl+" and "Grph+" in that order, then a key name.
+struct ShortcutKey {
   uint16_t key;  // 0: no key, which no press matches
   uint32_t modifiers;
 };
-KeySpec ParseKeySpec(std::string_view spec);
+ShortcutKey ParseShortcutKey(std::string_view key_text);
 
 // The WND_KEYBOARD_MOVE step of an operation name of [WIN_KEY]; a name that is none of the
 // eight gives the step that leaves the window where it is.

@@ -1,4 +1,4 @@
-// Reading folders into file lists through specs, the recursive search, and the wildcard match.
+// Reading folders into file lists through folder texts, the recursive search, and the wildcard match.
 #include "shell/folder_reading.h"
 
 #include <gtest/gtest.h>

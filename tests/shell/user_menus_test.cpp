@@ -70,7 +70,7 @@ class UserMenus : public dostest::DosTest {
 
 TEST(KeySpecs, ModifiersFromThePrefixAndTheKeyFromItsName) {
   const struct {
-    const char* spec;
+    const char* key_text;
     uint16_t key;
     uint32_t modifiers;
   } cases[] = {
@@ -102,9 +102,9 @@ TEST(KeySpecs, ModifiersFromThePrefixAndTheKeyFromItsName) {
       {"shift+ctrl+X", 0x58, 0},
   };
   for (const auto& c : cases) {
-    const KeySpec k = ParseKeySpec(c.spec);
-    EXPECT_EQ(k.key, c.key) << c.spec;
-    EXPECT_EQ(k.modifiers, c.modifiers) << c.spec;
+    const ShortcutKey k = ParseShortcutKey(c.key_text);
+    EXPECT_EQ(k.key, c.key) << c.key_text;
+    EXPECT_EQ(k.modifiers, c.modifiers) << c.key_text;
   }
 }
 
@@ -164,7 +164,7 @@ TEST_F(UserMenus, ItemsJoinTheBlockOfTheirHeaderWithTheirShortcuts) {
   EXPECT_EQ(Rows(kOtherBlock), 5);
   EXPECT_EQ(Rows(kUserBlock), 3);
 
-  // Only items with a key spec get a shortcut, on the title of their header (User is 4).
+  // Only items with a key text get a shortcut, on the title of their header (User is 4).
   ASSERT_EQ(M().shortcut_count, 11);
   const struct {
     const MenuItem* item;
