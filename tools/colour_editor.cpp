@@ -302,9 +302,7 @@ int32_t Build(const MessageFrame& f, WindowHandle self) {
     if (row.number != kSchemeComboNumber) continue;
     // The combo box makes its parts from posted messages. Anything may run meanwhile, this
     // window's end included, so it must still stand before the build goes on.
-    while (DispatchNextEvent() != 0) {
-    }
-    if (!WindowLives(self, CLS_TOOL_COLOR) || !Snapshot(self, &d)) return kDone;
+    if (!DrainAndStillLives(self, CLS_TOOL_COLOR) || !Snapshot(self, &d)) return kDone;
     FillSchemeCombo(self);
   }
   ColourAllPreview(self, d.codes);

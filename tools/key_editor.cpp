@@ -207,15 +207,7 @@ int32_t Create(const MessageFrame& f, WindowHandle self) {
   return kDone;
 }
 
-bool DrainAndCheck(WindowHandle self) {
-  while (DispatchNextEvent()) {
-  }
-  return WindowLives(self, CLS_TOOL_KEY_EDITOR) && Data(self);
-}
-
-enum class Built { kDone, kFailed, kGone };
-
-Built BuildControls(const MessageFrame& f, WindowHandle self) {
+ToolBuilt BuildControls(const MessageFrame& f, WindowHandle self) {
   const int16_t x = f.a, y = f.b, w = f.c, h = f.d;
   struct Row {
     int16_t cls;
@@ -242,14 +234,14 @@ Built BuildControls(const MessageFrame& f, WindowHandle self) {
     const WindowHandle control =
         CreateWindow(r.cls, WS_VISIBLE, static_cast<int16_t>(x + r.dx), static_cast<int16_t>(y + r.dy),
                      static_cast<int16_t>(r.w), static_cast<int16_t>(r.h), r.colour, r.number, self);
-    if (control == kFailed) return Built::kFailed;
-    if (r.caption && AddControlString(control, r.caption) == kFailed) return Built::kFailed;
+    if (control == kFailed) return ToolBuilt::kBroken;
+    if (r.caption && AddControlString(control, r.caption) == kFailed) return ToolBuilt::kBroken;
     if (r.cls != CLS_LIST_BOX) continue;
     std::vector<std::string> items;
     if (r.number == kBindingKeyList) items = KeyRows(0);
     for (int i = 0; r.number == kOperationList && i < 8; ++i) items.emplace_back(WindowOperationName(i));
     FillList(control, items);
-    if (!DrainAndCheck(self)) return Built::kGone;
+    if (!DrainAndStillLives(self, CLS_TOOL_KEY_EDITOR) || !Data(self)) return ToolBuilt::kGone;
   }
   int sections = 0, count = 0;
   const bool loaded = LoadIniFile(kIniFileName, &sections) == 0;
@@ -260,21 +252,7 @@ Built BuildControls(const MessageFrame& f, WindowHandle self) {
   FreeIniFile();
   ShowCount(self, count);
   SetControlText(Control(self, kOperationLabel), kUnbound);
-  return Built::kDone;
-}
-
-int32_t Build(const MessageFrame& f, WindowHandle self) {
-  switch (BuildControls(f, self)) {
-    case Built::kDone:
-      QueueMessage(self, TOOL_SHOW, 0, 0);
-      return kDone;
-    case Built::kGone:
-      return kDone;
-    case Built::kFailed:
-      break;
-  }
-  FailToolBuild(self, kCaption, kOpenFailed);
-  return kFailed;
+  return ToolBuilt::kBuilt;
 }
 
 void Paint(const MessageFrame& f, WindowHandle self) {
@@ -428,7 +406,7 @@ int32_t KeyEditorProc(MessageFrame f) {
       }
       return kDone;
     case TOOL_BUILD:
-      return Build(f, self);
+      return FinishToolBuild(self, BuildControls(f, self), kCaption, kOpenFailed);
     case TOOL_SHOW:
       ShowWindow(self);
       return kPassOn;

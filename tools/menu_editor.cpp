@@ -132,15 +132,7 @@ int32_t ReloadWinMenu(WindowHandle self) {
   return answer;
 }
 
-enum class Built { kDone, kFailed, kGone };
-
 // Everything pending is delivered before the editor goes on; its window or block may be gone.
-bool DrainAndCheck(WindowHandle self) {
-  while (DispatchNextEvent()) {
-  }
-  return WindowLives(self, CLS_TOOL_MENU_EDITOR) && Data(self);
-}
-
 bool LoadModel(WindowHandle self, bool* box) {
   int sections = 0;
   *box = false;
@@ -172,7 +164,7 @@ bool LoadModel(WindowHandle self, bool* box) {
   return answer == 0;
 }
 
-Built BuildControls(const MessageFrame& f, WindowHandle self) {
+ToolBuilt BuildControls(const MessageFrame& f, WindowHandle self) {
   const int16_t x = f.a, y = f.b, c = f.e;
   struct Row {
     int16_t cls;
@@ -202,17 +194,19 @@ Built BuildControls(const MessageFrame& f, WindowHandle self) {
   for (const Row& r : rows) {
     const WindowHandle control = CreateWindow(r.cls, WS_VISIBLE, static_cast<int16_t>(x + r.dx),
                                               static_cast<int16_t>(y + r.dy), r.w, r.h, r.colour, r.number, self);
-    if (control == kFailed) return Built::kFailed;
-    if (r.caption && AddControlString(control, r.caption) == kFailed) return Built::kFailed;
+    if (control == kFailed) return ToolBuilt::kBroken;
+    if (r.caption && AddControlString(control, r.caption) == kFailed) return ToolBuilt::kBroken;
     if (r.number == kKeyList) FillList(control, MenuKeyRows(0));
-    if (r.cls == CLS_LIST_BOX && r.number != kKeyList && !DrainAndCheck(self)) return Built::kGone;
+    if (r.cls == CLS_LIST_BOX && r.number != kKeyList &&
+        (!DrainAndStillLives(self, CLS_TOOL_MENU_EDITOR) || !Data(self)))
+      return ToolBuilt::kGone;
   }
   for (int i = 0; i < 3; ++i) {
     const MemHandle buffer = AllocHandle(kEditBufferSize, 0);
     const WindowHandle field = Control(self, kEditFields[i]);
     if (buffer == kNoHandle || SendMessage(field, CTL_SET_BUFFER, 0, buffer) != kDone) {
       FreeHandle(buffer);
-      return Built::kFailed;
+      return ToolBuilt::kBroken;
     }
     uint16_t maximum = kEditMaxima[i];
     SendMessage(field, CTL_SET_MAX_LENGTH, 0, PtrToLParam(&maximum));
@@ -224,14 +218,14 @@ Built BuildControls(const MessageFrame& f, WindowHandle self) {
   {
     Data d(self);
     Model m(d ? *d : MenuEditorData{});
-    if (!d || !m) return Built::kFailed;
+    if (!d || !m) return ToolBuilt::kBroken;
     menu_names = MenuNames(m.table());
     set_names = ListedItemNames(m.sets());
     TopMenu& entry = m.entry();
     set_row = entry.count == 1 ? SetRow(m.sets(), FirstItemName(entry)) : -1;
     if (set_row < 0) {
       set_row = NoSetRow(m.sets());
-      if (SetSingleItem(entry, NoSetName(), "") != 0) return Built::kFailed;
+      if (SetSingleItem(entry, NoSetName(), "") != 0) return ToolBuilt::kBroken;
     }
     current = FirstItemName(entry);
     d->sel_set = static_cast<int16_t>(set_row);
@@ -243,8 +237,8 @@ Built BuildControls(const MessageFrame& f, WindowHandle self) {
   const WindowHandle cancel =
       CreateWindow(CLS_BUTTON, WS_VISIBLE, static_cast<int16_t>(x + 104), static_cast<int16_t>(y + 352), 56, 16, 0x3F,
                    kMenuCancelButton, self);
-  if (cancel == kFailed || AddControlString(cancel, "取 消"_sj) == kFailed) return Built::kFailed;
-  return Built::kDone;
+  if (cancel == kFailed || AddControlString(cancel, "取 消"_sj) == kFailed) return ToolBuilt::kBroken;
+  return ToolBuilt::kBuilt;
 }
 
 int32_t Build(const MessageFrame& f, WindowHandle self) {
@@ -258,12 +252,12 @@ int32_t Build(const MessageFrame& f, WindowHandle self) {
     return kFailed;
   }
   switch (BuildControls(f, self)) {
-    case Built::kDone:
+    case ToolBuilt::kBuilt:
       QueueMessage(self, TOOL_SHOW, 0, 0);
       return kDone;
-    case Built::kGone:
+    case ToolBuilt::kGone:
       return kDone;
-    case Built::kFailed:
+    case ToolBuilt::kBroken:
       break;
   }
   QueueMessage(self, MSG_DESTROY, 0, 0);

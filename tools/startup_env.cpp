@@ -93,18 +93,10 @@ int32_t FillDrives(WindowHandle chooser) {
   return kDone;
 }
 
-enum class Built { kDone, kFailed, kGone };
-
 // Everything pending is delivered, so that a combo's parts stand before its list is filled.
 // Anything may have run meanwhile, this window's end included: the window and its block must
 // still stand before anything more is made.
-bool DrainAndCheck(WindowHandle self) {
-  while (DispatchNextEvent()) {
-  }
-  return WindowLives(self, CLS_TOOL_STARTUP_ENV) && Record(self);
-}
-
-Built BuildControls(const MessageFrame& f, WindowHandle self) {
+ToolBuilt BuildControls(const MessageFrame& f, WindowHandle self) {
   const int16_t x = f.a, y = f.b, w = f.c, h = f.d, c = f.e;
   const auto at = [](int v) { return static_cast<int16_t>(v); };
   struct ChooserRow {
@@ -120,10 +112,10 @@ Built BuildControls(const MessageFrame& f, WindowHandle self) {
   };
   for (const ChooserRow& row : choosers) {
     const WindowHandle chooser = CreateWindow(CLS_COMBO_BOX, row.style, row.x, row.y, row.w, row.h, c, row.number, self);
-    if (chooser == kFailed) return Built::kFailed;
-    if (!DrainAndCheck(self)) return Built::kGone;
+    if (chooser == kFailed) return ToolBuilt::kBroken;
+    if (!DrainAndStillLives(self, CLS_TOOL_STARTUP_ENV) || !Record(self)) return ToolBuilt::kGone;
     if (!row.pattern) {
-      if (FillDrives(chooser) == kFailed) return Built::kFailed;
+      if (FillDrives(chooser) == kFailed) return ToolBuilt::kBroken;
     } else {
       FillChooser(chooser, "A:", row.pattern);
     }
@@ -131,7 +123,7 @@ Built BuildControls(const MessageFrame& f, WindowHandle self) {
   char load[kLoadTextSize] = "";
   if (Record record(self); record) std::memcpy(load, record->load, sizeof load);
   const WindowHandle field = CreateWindow(CLS_EDIT_FIELD, WS_VISIBLE, at(x + 16), at(y + 144), 280, 16, c, kLoadField, self);
-  if (field == kFailed) return Built::kFailed;
+  if (field == kFailed) return ToolBuilt::kBroken;
   SetControlText(field, load);
   const struct {
     uint8_t number;
@@ -141,23 +133,9 @@ Built BuildControls(const MessageFrame& f, WindowHandle self) {
   for (const auto& b : buttons) {
     const WindowHandle button =
         CreateWindow(CLS_BUTTON, WS_VISIBLE, at(x + w - b.dx), at(y + h - 40), 64, 24, kButtonColour, b.number, self);
-    if (button == kFailed || AddControlString(button, b.caption) == kFailed) return Built::kFailed;
+    if (button == kFailed || AddControlString(button, b.caption) == kFailed) return ToolBuilt::kBroken;
   }
-  return Built::kDone;
-}
-
-int32_t Build(const MessageFrame& f, WindowHandle self) {
-  switch (BuildControls(f, self)) {
-    case Built::kDone:
-      QueueMessage(self, TOOL_SHOW, 0, 0);
-      return kDone;
-    case Built::kGone:
-      return kDone;
-    case Built::kFailed:
-      break;
-  }
-  FailToolBuild(self, kCaption, kOpenFailed);
-  return kFailed;
+  return ToolBuilt::kBuilt;
 }
 
 void Paint(const MessageFrame& f, WindowHandle self) {
@@ -361,7 +339,7 @@ int32_t StartupEnvProc(MessageFrame f) {
     case CTL_CLICKED:
       return Command(self, ControlNumberOf(f.lparam));
     case TOOL_BUILD:
-      return Build(f, self);
+      return FinishToolBuild(self, BuildControls(f, self), kCaption, kOpenFailed);
     case TOOL_SHOW:
       ShowWindow(self);
       return kPassOn;

@@ -27,6 +27,16 @@ int32_t FinishToolBuild(WindowHandle self, bool built, const char* caption, cons
   return kDone;
 }
 
+int32_t FinishToolBuild(WindowHandle self, ToolBuilt built, const char* caption, const char* text) {
+  return built == ToolBuilt::kGone ? kDone : FinishToolBuild(self, built == ToolBuilt::kBuilt, caption, text);
+}
+
+bool DrainAndStillLives(WindowHandle self, int16_t class_id) {
+  while (DispatchNextEvent()) {
+  }
+  return WindowLives(self, class_id);
+}
+
 void HandColoursToControls(WindowHandle self) {
   int16_t text = -1, background = -1;
   GetWindowColours(self, &text, &background);

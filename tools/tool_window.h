@@ -20,6 +20,13 @@ void ShowToolFailure(const char* caption, const char* text);
 void FailToolBuild(WindowHandle self, const char* caption, const char* text);
 // The end of TOOL_BUILD: TOOL_SHOW posted when the controls stand (0), else FailToolBuild (-1).
 int32_t FinishToolBuild(WindowHandle self, bool built, const char* caption, const char* text);
+// How a build that drains events on its way ended: the controls stand, one failed, or the
+// window went meanwhile. FinishToolBuild of it: a window that went needs nothing more (0).
+enum class ToolBuilt { kBuilt, kBroken, kGone };
+int32_t FinishToolBuild(WindowHandle self, ToolBuilt built, const char* caption, const char* text);
+// Runs the events that wait (controls make their parts from posted messages, and anything may
+// run meanwhile); whether self is still a live window of class_id afterwards.
+bool DrainAndStillLives(WindowHandle self, int16_t class_id);
 
 // MSG_SET_COLOURS handed on: the window's text and background colours to its controls 1, 2,
 // 3 ... up to the first number that has no control.
