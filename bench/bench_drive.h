@@ -1,6 +1,7 @@
 // A machine for a benchmark: anonymous, in virtual time, with a fresh temporary host
 // directory as drive A:. fill writes the files the benchmark needs into that directory
-// before DOS sees the drive. The fuzz targets of the shell start their programs the same way.
+// before DOS sees the drive; answers the machine's configuration. The fuzz targets of the
+// shell start their programs the same way.
 #pragma once
 #include <sys/stat.h>
 
@@ -26,7 +27,7 @@
 #include "window/window_manager.h"
 
 template <typename Fill>
-void StartBenchMachine(const char* name, Fill fill) {
+machine_dir::Config StartBenchMachine(const char* name, Fill fill) {
   const std::string base = MakeTempTree(name);
   machine::CreateAnonymous(machine::DefaultProfile());
   clock::UseVirtualTime(0);
@@ -36,6 +37,7 @@ void StartBenchMachine(const char* name, Fill fill) {
   fill(a);
   machine_dir::ApplyDrives(c);
   dos::StartProgram();
+  return c;
 }
 
 inline void WriteHostFile(const std::string& path, const char* text) {

@@ -15,19 +15,12 @@ namespace {
 machine_dir::Config g_config;
 
 void StartCopyMachine() {
-  static std::string base;
-  if (base.empty()) {
-    base = MakeTempTree("copy-bench");
-    const std::string a = base + "/drive-a";
-    mkdir(a.c_str(), 0777);
+  g_config = StartBenchMachine("copy-bench", [](const std::string& a) {
     for (const char* d : {"/SRC", "/DEST", "/WORK"}) mkdir((a + d).c_str(), 0777);
     WriteHostFile(a + "/NAVORA.INI", "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n");
     const std::string data(64 * 1024, 'x');
     for (int i = 0; i < 100; ++i) WriteHostFile(a + "/SRC/F" + std::to_string(i) + ".DAT", data.c_str());
-  }
-  machine::CreateAnonymous(machine::DefaultProfile());
-  g_config = machine_dir::Default(base);
-  machine_dir::ApplyDrives(g_config);
+  });
   StartCoreServices();
 }
 

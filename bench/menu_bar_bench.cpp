@@ -14,13 +14,10 @@
 namespace {
 
 void StartMenuBar() {
-  const std::string base = MakeTempTree("menu-bar-bench");
-  const std::string a = base + "/drive-a";
-  mkdir(a.c_str(), 0777);
-  mkdir((a + "/work").c_str(), 0777);
-  WriteHostFile(a + "/NAVORA.INI", "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n");
-  machine::CreateAnonymous(machine::DefaultProfile());
-  machine_dir::ApplyDrives(machine_dir::Default(base));
+  StartBenchMachine("menu-bar-bench", [](const std::string& a) {
+    mkdir((a + "/work").c_str(), 0777);
+    WriteHostFile(a + "/NAVORA.INI", "[SYSTEM]\r\nSHELLPATH=A:\\\r\n[WORK]\r\nWORKPATH=A:\\WORK\\\r\n");
+  });
   StartCoreServices();
   RegisterClassProc(SVC_GRAPHICS, -1, GraphicsServiceProc);
   RegisterClassProc(SVC_WINDOW, -1, WindowManagerProc);

@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 class EditorsRun : public PlanRun {
  protected:
   EditorsRun() : PlanRun("editors-run") {}
-
-  std::string Contents(const std::string& rel) const {
-    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
 };
 
 // Whether the 32x32 blocks at (x1, y1) and (x2, y2) show the same picture, rows from skip on.

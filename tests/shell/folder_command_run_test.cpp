@@ -33,13 +33,6 @@ class FolderCommandRun : public PlanRun {
     Put("m/drive-a/NAVORA/NAVORA.INI", ini);
   }
 
-  std::string Contents(const std::string& rel) const {
-    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
 };
 
 // The names that a text row shows.

@@ -27,13 +27,6 @@ class FolderRun : public PlanRun {
  protected:
   FolderRun() : PlanRun("folder-run") {}
 
-  std::string Contents(const std::string& rel) const {
-    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
   void SetLocalTime(const std::string& rel, int year, int month, int day, int hour, int minute, int second) const {
     std::tm t{};
     t.tm_year = year - 1900;

@@ -21,13 +21,6 @@ namespace {
 class BrowserRun : public PlanRun {
  protected:
   BrowserRun() : PlanRun("browser-run", NAVORA_PROGRAMS_DIR "/navora") {}
-
-  std::string Contents(const std::string& rel) const {
-    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
 };
 
 // The single-byte text of n cells from column c of a row of the screen the run left.
