@@ -344,7 +344,7 @@ void SelectSet(WindowHandle self, int row) {
       crt::Printf("Error Load MenuEdit.ini\n");
       MenuEditorError(kSetLoad);
       if (ReloadWinMenu(self) != 0) {
-        crt::Printf("Error 回復不可能\n"_sj);
+        crt::Printf("%s\n", "Error 回復不可能"_sj);
         MenuEditorError(kFatal);
         QueueMessage(self, MSG_DESTROY, 0, 0);
         return;
